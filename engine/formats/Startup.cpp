@@ -1,0 +1,40 @@
+#include "engine/formats/Startup.h"
+
+#include "engine/core/Errors.h"
+#include "engine/core/Settings.h"
+#include "engine/formats/FileFormat.h"
+
+namespace varnelo {
+
+namespace {
+bool started = false;
+}
+
+void InitializeEngine() {
+    if (started) return;
+    started = true;
+    PGGermanMessages = false;
+    JPEGDecompMethod = 0;
+    JPEGCompMethod = 2;
+    JPEGCompQuality = 80;
+    ScreenGamma = 1.8L;
+    GammaCorrectionOnRead = true;
+    PNGUseFileBackground = true;
+    PNGWriteGamma = true;
+    PXMWriteBinary = false;
+
+    FileFormatReaders.clear();
+    FileFormatWriters.clear();
+    // Sorted once now, so that the lists never move again while other threads search them.
+    SortFileFormatReaders();
+    SortFileFormatWriters();
+}
+
+void FinalizeEngine() {
+    if (!started) return;
+    started = false;
+    FileFormatReaders.clear();
+    FileFormatWriters.clear();
+}
+
+}  // namespace varnelo

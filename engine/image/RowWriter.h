@@ -1,0 +1,54 @@
+#pragma once
+// The one loop that writes true-colour rows into a picture: it reports progress, honours
+// abort, maps onto the palette (error diffusion over serpentine rows, or the nearest
+// colour) and stores into any depth. Operations only fill rows.
+
+#include <functional>
+#include <span>
+#include <type_traits>
+
+#include "engine/color/Rgb.h"
+#include "engine/image/PixelGraphic.h"
+
+namespace varnelo {
+
+// The rectangle of target rows and columns a run writes, inclusive, and how it reports.
+struct TRowArea {
+    int firstRow = 0;
+    int lastRow = -1;            // below firstRow: no rows (the frame of events still runs)
+    int firstColumn = 0;
+    int lastColumn = -1;         // below firstColumn: rows are visited but no pixel is stored
+    bool progressEvents = true;  // OnProgressStart and OnProgressEnd
+    bool rowEvents = true;       // OnProgress after each written row; false also ignores Abort
+    bool ditherSkippedRows = true;  // NextDitherRow also runs for rows the fill declines
+};
+
+// Fills row y, columns firstColumn..lastColumn (row[0] is firstColumn), every pixel of it.
+// The span may be the target's own memory; the fill must not read it. Returns false, before
+// writing anything, to leave the row unwritten and unreported.
+using TRowFill = std::function<bool(int y, std::span<Bgr> row)>;
+
+// Runs the rows of area from top to bottom; the area must lie inside the target.
+// Order: PrepareDither (Dither on, palette depth) or FreeDitherBuffers; OnProgressStart;
+// per row NextDitherRow when dithering, the fill, the store (odd rows right to left,
+// DitherPixel, or SetPixelColor, or bytes at 24 bits), OnProgress(target, y - firstRow,
+// lastRow - firstRow), stopping after a row whose handler set Abort; OnProgressEnd;
+// FreeDitherBuffers; DoChange. An exception frees the dithering buffers and propagates
+// without OnProgressEnd or DoChange; the rows written so far stay.
+void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill);
+
+// The whole target, every row written: fill(y, row) with row the full width.
+template <class Fill>
+void WriteRows(TPixelGraphic& target, Fill&& fill) {
+    const TRowArea area{.firstRow = 0, .lastRow = target.GetHeight() - 1, .firstColumn = 0, .lastColumn = target.GetWidth() - 1};
+    WriteRows(target, area, [&](int y, std::span<Bgr> row) {
+        if constexpr (std::is_same_v<decltype(fill(y, row)), bool>)
+            return fill(y, row);
+        else {
+            fill(y, row);
+            return true;
+        }
+    });
+}
+
+}  // namespace varnelo

@@ -1,0 +1,230 @@
+#include "engine/color/NearestColor.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/color/StandardPalettes.h"
+
+namespace varnelo {
+
+namespace {
+
+TSys16Candidates BuildSys16Candidates() {
+    const std::span<const TRGB> sys16 = StandardPalette(TPaletteIdent::pSys16);
+    TSys16Candidates table{};
+    for (int cell = 0; cell < 64; ++cell) {
+        const int base[3] = {64 * (cell >> 4), 64 * ((cell >> 2) & 3), 64 * (cell & 3)};
+        bool nearest[16] = {};
+        for (int point = 0; point < 8; ++point) {
+            const TRGB sample = MakeRGB(base[0] + ((point & 4) ? 48 : 16), base[1] + ((point & 2) ? 48 : 16),
+                                        base[2] + ((point & 1) ? 48 : 16));
+            nearest[ExactNearestIndex(sys16, sample)] = true;
+        }
+        int n = 0;
+        for (int i = 0; i < 16 && n < 3; ++i)
+            if (nearest[i]) table[cell][n++] = static_cast<std::uint8_t>(i);
+        for (; n < 3; ++n) table[cell][n] = table[cell][n - 1];
+    }
+    return table;
+}
+
+std::array<std::uint8_t, 766> BuildGray236Nearest() {
+    const std::span<const TRGB> grays = StandardPalette(TPaletteIdent::pGray236);
+    std::array<std::uint8_t, 766> table{};
+    for (int v = 0; v < 766; ++v) {
+        int best = 0;
+        for (int i = 1; i < 236; ++i)
+            if (std::abs(3 * RedOf(grays[i]) - v) < std::abs(3 * RedOf(grays[best]) - v)) best = i;
+        table[v] = static_cast<std::uint8_t>(best);
+    }
+    return table;
+}
+
+struct TSpecial252Tables {
+    std::array<std::uint32_t, 730> cells{};
+    std::vector<std::uint8_t> candidates;
+};
+
+// The channel values of level cell q: 0..15, 32q − 16 … 32q + 15, 240..255.
+constexpr int CellLow(int q) { return q == 0 ? 0 : 32 * q - 16; }
+constexpr int CellHigh(int q) { return q == 8 ? 255 : 32 * q + 15; }
+
+// Entries whose nearest point of the box is no farther than the farthest point of the
+// box is from its best-covering entry can be nearest somewhere in it; no other can.
+std::vector<int> PossibleNearest(std::span<const TRGB> palette, const int low[3], const int high[3]) {
+    std::vector<int> minDist(palette.size()), maxDist(palette.size());
+    int bound = INT_MAX;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int channel[3] = {RedOf(palette[i]), GreenOf(palette[i]), BlueOf(palette[i])};
+        int dmin = 0, dmax = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int inside = std::clamp(channel[k], low[k], high[k]) - channel[k];
+            const int outside = std::max(std::abs(channel[k] - low[k]), std::abs(channel[k] - high[k]));
+            dmin += inside * inside;
+            dmax += outside * outside;
+        }
+        minDist[i] = dmin;
+        maxDist[i] = dmax;
+        bound = std::min(bound, dmax);
+    }
+    std::vector<int> possible;
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        if (minDist[i] <= bound) possible.push_back(static_cast<int>(i));
+    return possible;
+}
+
+TSpecial252Tables BuildSpecial252Tables() {
+    const std::span<const TRGB> palette = StandardPalette(TPaletteIdent::pSpecial252);
+    TSpecial252Tables tables;
+    tables.candidates.reserve(2048);
+    for (int cell = 0; cell < 729; ++cell) {
+        tables.cells[cell] = static_cast<std::uint32_t>(tables.candidates.size());
+        const int q[3] = {cell / 81, cell / 9 % 9, cell % 9};
+        const int low[3] = {CellLow(q[0]), CellLow(q[1]), CellLow(q[2])};
+        const int high[3] = {CellHigh(q[0]), CellHigh(q[1]), CellHigh(q[2])};
+        const std::vector<int> possible = PossibleNearest(palette, low, high);
+        std::vector<int> redGreen(possible.size());
+        std::vector<bool> singleNearest(palette.size(), false);
+        for (int r = low[0]; r <= high[0]; ++r)
+            for (int g = low[1]; g <= high[1]; ++g) {
+                for (std::size_t k = 0; k < possible.size(); ++k) {
+                    const TRGB e = palette[possible[k]];
+                    redGreen[k] = (r - RedOf(e)) * (r - RedOf(e)) + (g - GreenOf(e)) * (g - GreenOf(e));
+                }
+                for (int b = low[2]; b <= high[2]; ++b) {
+                    int best = INT_MAX, bestEntry = -1;
+                    bool tie = false;
+                    for (std::size_t k = 0; k < possible.size(); ++k) {
+                        const int db = b - BlueOf(palette[possible[k]]);
+                        const int d = redGreen[k] + db * db;
+                        if (d < best) {
+                            best = d;
+                            bestEntry = possible[k];
+                            tie = false;
+                        } else if (d == best) {
+                            tie = true;
+                        }
+                    }
+                    if (!tie) singleNearest[bestEntry] = true;
+                }
+            }
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            if (singleNearest[i]) tables.candidates.push_back(static_cast<std::uint8_t>(i));
+    }
+    tables.cells[729] = static_cast<std::uint32_t>(tables.candidates.size());
+    return tables;
+}
+
+const TSpecial252Tables& Special252Tables() {
+    static const TSpecial252Tables tables = BuildSpecial252Tables();
+    return tables;
+}
+
+// The first candidate, replaced only by a strictly nearer one.
+int BestOf(const std::uint8_t* first, const std::uint8_t* last, std::span<const TRGB> palette, TRGB color) {
+    int result = *first;
+    int best = ColorDistance(color, palette[result]);
+    for (const std::uint8_t* p = first + 1; p != last; ++p) {
+        const int d = ColorDistance(color, palette[*p]);
+        if (d < best) {
+            best = d;
+            result = *p;
+        }
+    }
+    return result;
+}
+
+int Sys16Nearest(TRGB color, std::span<const TRGB> palette) {
+    if (palette.size() < 16) return ExactNearestIndex(palette, color);
+    const auto& c = Sys16Candidates()[(RedOf(color) >> 6) * 16 + (GreenOf(color) >> 6) * 4 + (BlueOf(color) >> 6)];
+    // Repeated places are not visited again: c1 only when it differs from c0, c2 only
+    // when c1 did and c2 differs from c1.
+    const int count = c[1] == c[0] ? 1 : c[2] == c[1] ? 2 : 3;
+    return BestOf(c.data(), c.data() + count, palette, color);
+}
+
+int Special252Nearest(TRGB color, std::span<const TRGB> palette) {
+    if (palette.size() < 252) return ExactNearestIndex(palette, color);
+    const TSpecial252Tables& tables = Special252Tables();
+    const int cell = ((RedOf(color) + 16) >> 5) * 81 + ((GreenOf(color) + 16) >> 5) * 9 + ((BlueOf(color) + 16) >> 5);
+    const std::uint8_t* list = tables.candidates.data();
+    return BestOf(list + tables.cells[cell], list + tables.cells[cell + 1], palette, color);
+}
+
+// Level (c + 31) div 64 of 0, 64, 128, 192, 255, with 224 counted as 225.
+constexpr int Level125(int c) { return ((c == 224 ? 225 : c) + 31) / 64; }
+constexpr int Level216(int c) { return (c + 24) / 51; }
+
+}  // namespace
+
+const TSys16Candidates& Sys16Candidates() {
+    static const TSys16Candidates table = BuildSys16Candidates();
+    return table;
+}
+
+const std::array<std::uint8_t, 766>& Gray236Nearest() {
+    static const std::array<std::uint8_t, 766> table = BuildGray236Nearest();
+    return table;
+}
+
+std::span<const std::uint32_t, 730> Special252Cells() { return Special252Tables().cells; }
+
+std::span<const std::uint8_t> Special252Candidates() { return Special252Tables().candidates; }
+
+int StandardNearestIndex(TPaletteIdent ident, TRGB color, bool weighted, std::span<const TRGB> palette) {
+    switch (ident) {
+        case TPaletteIdent::pBlackWhite: return (Brightness(color, weighted) + 1) / 384;
+        case TPaletteIdent::pSysGray4: {
+            const int v = Brightness(color, weighted);
+            return v < 193 ? 0 : v < 481 ? 1 : v < 671 ? 2 : 3;
+        }
+        case TPaletteIdent::pSys16: return Sys16Nearest(color, palette);
+        case TPaletteIdent::pGray4: return (Brightness(color, weighted) + 127) / 255;
+        case TPaletteIdent::pGray16: return (Brightness(color, weighted) + 25) / 51;
+        case TPaletteIdent::pGray236: return Gray236Nearest()[Brightness(color, weighted)];
+        case TPaletteIdent::pGray256: return (Brightness(color, weighted) + 1) / 3;
+        case TPaletteIdent::pSpecial125:
+            return Level125(RedOf(color)) * 25 + Level125(GreenOf(color)) * 5 + Level125(BlueOf(color));
+        case TPaletteIdent::pSpecial216:
+            return Level216(RedOf(color)) * 36 + Level216(GreenOf(color)) * 6 + Level216(BlueOf(color));
+        case TPaletteIdent::pSpecial252: return Special252Nearest(color, palette);
+        default: return 0;
+    }
+}
+
+int ExactNearestIndex(std::span<const TRGB> palette, TRGB color) {
+    int best = INT_MAX, result = 0;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int d = ColorDistance(color, palette[i]);
+        if (d < best) {
+            best = d;
+            result = static_cast<int>(i);
+        }
+    }
+    return result;
+}
+
+void SeedColorCache(std::span<const TRGB> palette, std::span<std::uint8_t, ColorCacheCells> cache,
+                    std::span<std::uint8_t, ColorCacheValidBytes> valid) {
+    // Radius outermost, entries ascending within a radius: a cell is taken by the first
+    // entry that reaches it, so nearer entries and then lower indices win.
+    for (int d = 0; d <= 4; ++d) {
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const int r = RedOf(palette[i]) >> 3, g = GreenOf(palette[i]) >> 2, b = BlueOf(palette[i]) >> 3;
+            for (int x = std::max(r - d, 0); x <= std::min(r + d, 31); ++x)
+                for (int y = std::max(g - d, 0); y <= std::min(g + d, 63); ++y)
+                    for (int z = std::max(b - d, 0); z <= std::min(b + d, 31); ++z) {
+                        if (std::max({std::abs(x - r), std::abs(y - g), std::abs(z - b)}) != d) continue;
+                        const int cell = x * 2048 + y * 32 + z;
+                        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
+                        if (valid[cell >> 3] & bit) continue;
+                        cache[cell] = static_cast<std::uint8_t>(i);
+                        valid[cell >> 3] |= bit;
+                    }
+        }
+    }
+}
+
+}  // namespace varnelo

@@ -1,0 +1,62 @@
+#pragma once
+// Nearest-colour rules for the standard palettes, the exact search over any palette,
+// and the seeding of the 5-6-5 colour cache.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "engine/color/PaletteIdent.h"
+#include "engine/color/Rgb.h"
+
+namespace varnelo {
+
+// R + G + B, or with weighting (299 R + 587 G + 114 B) × 3 div 1000; 0..765 either way.
+constexpr int Brightness(TRGB color, bool weighted) {
+    const int r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
+    return weighted ? (299 * r + 587 * g + 114 * b) * 3 / 1000 : r + g + b;
+}
+
+// Squared RGB distance; the high bytes play no part.
+constexpr int ColorDistance(TRGB a, TRGB b) {
+    const int dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+    return dr * dr + dg * dg + db * db;
+}
+
+// Three pSys16 indices per cell (R shr 6) × 16 + (G shr 6) × 4 + (B shr 6): the entries
+// nearest to the cell's eight sample points at 64 k + 16 and 64 k + 48, ascending, the
+// last repeated.
+using TSys16Candidates = std::array<std::array<std::uint8_t, 3>, 64>;
+const TSys16Candidates& Sys16Candidates();
+
+// For every brightness 0..765 the pGray236 index whose 3 × grey is nearest, the lower on a tie.
+const std::array<std::uint8_t, 766>& Gray236Nearest();
+
+// The pSpecial252 palette in 9 × 9 × 9 cells, q = (c + 16) shr 5 per channel, cell
+// qR × 81 + qG × 9 + qB. Cell n's candidates are Special252Candidates()[Special252Cells()[n]
+// … Special252Cells()[n + 1] − 1]: every entry that is the single nearest to some colour
+// of the cell, ascending. Built on first use.
+std::span<const std::uint32_t, 730> Special252Cells();
+std::span<const std::uint8_t> Special252Candidates();
+
+// The index of palette for color under a standard identity's rule (pBlackWhite …
+// pSpecial252; 0 for pOptimized252Sys16 and pSource). palette holds the entries of the
+// image, which pSys16 and pSpecial252 measure distances to; it must be the identity's palette.
+int StandardNearestIndex(TPaletteIdent ident, TRGB color, bool weighted, std::span<const TRGB> palette);
+
+// The entry nearest to color by squared distance, the lowest index among equals; palette
+// must not be empty.
+int ExactNearestIndex(std::span<const TRGB> palette, TRGB color);
+
+// The 5-6-5 colour cache: one index per cell, one fill bit per cell.
+inline constexpr int ColorCacheCells = 65536;
+inline constexpr int ColorCacheValidBytes = ColorCacheCells / 8;
+constexpr int ColorCacheCell(TRGB color) { return (RedOf(color) >> 3) * 2048 + (GreenOf(color) >> 2) * 32 + (BlueOf(color) >> 3); }
+
+// Fills every cell within 4 cells (the largest coordinate difference) of some entry's cell
+// with the lowest index among the entries at the smallest such distance, and sets its
+// fill bit. cache and valid must be zeroed; palette holds at most 256 entries.
+void SeedColorCache(std::span<const TRGB> palette, std::span<std::uint8_t, ColorCacheCells> cache,
+                    std::span<std::uint8_t, ColorCacheValidBytes> valid);
+
+}  // namespace varnelo

@@ -1,0 +1,37 @@
+#pragma once
+// Small numeric helpers of the engine: integer minimum and maximum, the half-open
+// point-in-rectangle test, and floor and powers in extended precision.
+
+#include <cstdint>
+
+namespace varnelo {
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+};
+
+// Left and Top lie inside, Right and Bottom outside.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// B when the two are equal.
+constexpr int Min(int a, int b) { return a < b ? a : b; }
+constexpr int Max(int a, int b) { return a > b ? a : b; }
+
+constexpr bool PointInRect(TPoint p, TRect r) { return r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom; }
+
+// The largest integer not above x; values beyond the 32-bit range give its nearest end, NaN gives 0.
+int Floor(long double x);
+
+// Base raised to a whole exponent by binary exponentiation; a negative exponent gives 1 / base^|exponent|.
+long double IntegerPower(int exponent, long double base);
+
+// Base raised to exponent. A negative base needs a whole exponent, else EPixelGraphic "Invalid Argument".
+long double Power(long double base, long double exponent);
+
+}  // namespace varnelo

@@ -3,6 +3,8 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
 #include "engine/formats/FileFormat.h"
+#include "engine/formats/Pcx.h"
+#include "engine/formats/Pnm.h"
 
 namespace varnelo {
 
@@ -24,7 +26,15 @@ void InitializeEngine() {
     PXMWriteBinary = false;
 
     FileFormatReaders.clear();
+    FileFormatReaders.push_back(std::make_unique<TPCXFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TPBMFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TPGMFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TPPMFileFormatReader>());
+
     FileFormatWriters.clear();
+    FileFormatWriters.push_back(std::make_unique<TPBMFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TPGMFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TPPMFileFormatWriter>());
     // Sorted once now, so that the lists never move again while other threads search them.
     SortFileFormatReaders();
     SortFileFormatWriters();

@@ -1,0 +1,416 @@
+#include "engine/processing/Filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "engine/core/Errors.h"
+#include "engine/image/RowWriter.h"
+#include "engine/processing/FilterRows.h"
+
+namespace varnelo {
+
+namespace {
+
+constexpr int MaxKernelSize = 99;
+// The largest radius whose kernel still fits: 2 × 49 + 1 = 99.
+constexpr int MaxRadius = (MaxKernelSize - 1) / 2;
+// Samples per pass over the taps, so that the sums stay in the first-level cache.
+constexpr std::size_t ChunkSamples = 4096;
+// Lookup tables larger than this are not worth building; such kernels compute every value.
+constexpr std::int64_t MaxLookupEntries = std::int64_t{1} << 22;
+
+[[noreturn]] void ThrowKernelIndex() {
+    throw EPGConvFilter({.de = "X-Y-Index außerhalb des zulässigen Bereiches", .en = "X-Y-index out of range"});
+}
+[[noreturn]] void ThrowWidth() {
+    throw EPGConvFilter({.de = "TConvFilter.Width außerhalb 1..99", .en = "TConvFilter.Width outside 1..99"});
+}
+[[noreturn]] void ThrowHeight() {
+    throw EPGConvFilter({.de = "TConvFilter.Height außerhalb 1..99", .en = "TConvFilter.Height outside 1..99"});
+}
+[[noreturn]] void ThrowSigma() {
+    throw EPGConvFilter({.de = "TConvFilter: Sigma außerhalb des zulässigen Bereiches", .en = "TConvFilter: Sigma out of range"});
+}
+[[noreturn]] void ThrowPercent() {
+    throw EPGConvFilter({.de = "TConvFilter: Prozentwert außerhalb des zulässigen Bereiches", .en = "TConvFilter: Percent out of range"});
+}
+
+// x rounded to the nearest integer, halves to the even neighbour.
+long double Nearest(long double x) {
+    const long double below = std::floor(x);
+    const long double fraction = x - below;
+    if (fraction > 0.5L) return below + 1;
+    if (fraction < 0.5L) return below;
+    return std::fmod(below, 2.0L) == 0 ? below : below + 1;
+}
+
+// A builder's weight: nearest(x) as a 32-bit weight; values beyond that range are refused.
+template <class Refuse>
+std::int32_t NearestWeight(long double x, Refuse refuse) {
+    const long double n = Nearest(x);
+    if (!(n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())) refuse();
+    return static_cast<std::int32_t>(n);
+}
+
+// The filter's rule for one channel, from the weighted sum s and the weight w inside the source.
+std::uint8_t ChannelValue(long double factor, long double offsetTerm, std::int64_t s, std::int64_t w) {
+    const long double sum = static_cast<long double>(s);
+    const long double v = Nearest(w != 0 ? factor * sum / static_cast<long double>(w) + offsetTerm : factor * sum + offsetTerm);
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 255) return 255;
+    return static_cast<std::uint8_t>(v);
+}
+
+long double OffsetTerm(long double offset) { return offset * 255 * 0.01L; }
+
+constexpr long double Pi = 3.141592653589793238462643383279502884L;
+
+long double Density(TBlurKind kind, long double sigma, long double x) {
+    switch (kind) {
+        case TBlurKind::bkGauss: return std::exp(-(x * x) / (2 * (sigma * sigma))) / (std::sqrt(2 * Pi) * sigma);
+        case TBlurKind::bkTriangle: {
+            const long double a = std::sqrt(6.0L) * sigma;
+            return std::fabs(x) <= a ? 1 / a - std::fabs(x) / (a * a) : 0;
+        }
+        case TBlurKind::bkBox: {
+            const long double a = std::sqrt(3.0L) * sigma;
+            return std::fabs(x) <= a ? 1 / (2 * a) : 0;
+        }
+    }
+    return 0;
+}
+
+// One 24-bit source row as blue, green, red bytes, converted from the palette when the
+// source has one. Rows are kept in slots by row number modulo the kernel height, which the
+// rows of a top-to-bottom run never collide in.
+class SourceRows {
+public:
+    SourceRows(const TPixelGraphic& source, int slots)
+        : source_(source), trueColor_(source.GetDepthClass() == DepthClass::Bits24) {
+        if (!trueColor_) {
+            slots_.resize(static_cast<std::size_t>(slots));
+            tags_.assign(static_cast<std::size_t>(slots), -1);
+        }
+    }
+
+    const std::uint8_t* Row(int y) {
+        if (trueColor_) return source_.ScanLine(y).data();
+        const std::size_t slot = static_cast<std::size_t>(y) % slots_.size();
+        std::vector<std::uint8_t>& bytes = slots_[slot];
+        if (tags_[slot] != y) {
+            Convert(y, bytes);
+            tags_[slot] = y;
+        }
+        return bytes.data();
+    }
+
+private:
+    void Convert(int y, std::vector<std::uint8_t>& bytes) const {
+        const int width = source_.GetWidth();
+        bytes.resize(static_cast<std::size_t>(width) * 3);
+        const std::uint8_t* raw = source_.ScanLine(y).data();
+        for (int x = 0; x < width; ++x) {
+            int index = 0;
+            switch (source_.GetDepthClass()) {
+                case DepthClass::Bits1: index = (raw[x >> 3] >> (7 - (x & 7))) & 1; break;
+                case DepthClass::Bits4: index = (x & 1) ? raw[x >> 1] & 0x0F : raw[x >> 1] >> 4; break;
+                default: index = raw[x]; break;
+            }
+            const TRGB c = source_.GetPaletteEntry(index);
+            std::uint8_t* p = bytes.data() + 3 * static_cast<std::size_t>(x);
+            p[0] = static_cast<std::uint8_t>(BlueOf(c));
+            p[1] = static_cast<std::uint8_t>(GreenOf(c));
+            p[2] = static_cast<std::uint8_t>(RedOf(c));
+        }
+    }
+
+    const TPixelGraphic& source_;
+    bool trueColor_;
+    std::vector<std::vector<std::uint8_t>> slots_;
+    std::vector<int> tags_;
+};
+
+// How the sums of the inside of a row are accumulated.
+enum class SumMode {
+    Modular16,  // 16-bit sums that wrap: every possible sum lies in a range of fewer than 65536
+    Int32,      // every partial sum fits 32 bits and the range fits a lookup table
+    PerPixel,   // neither: every pixel by the plain rule
+};
+
+}  // namespace
+
+// What a run derives from the kernel and the source.
+struct TConvFilter::Run {
+    struct Tap {
+        int kx, ky;
+        std::int32_t weight;
+    };
+
+    Run(const TPixelGraphic& source, const TConvFilter& filter)
+        : rows(source, filter.height_), sourceWidth(source.GetWidth()), sourceHeight(source.GetHeight()) {
+        for (int ky = 0; ky < filter.height_; ++ky)
+            for (int kx = 0; kx < filter.width_; ++kx) {
+                const std::int32_t w = filter.kernel_[static_cast<std::size_t>(kx + ky * filter.width_)];
+                weightSum += w;
+                (w > 0 ? positive : negative) += w;
+                if (w != 0) taps.push_back({kx, ky, w});
+            }
+        const std::int64_t range = (positive - negative) * 255;
+        lowest = negative * 255;
+        if (range < 65536)
+            mode = SumMode::Modular16;
+        else if (positive * 255 <= std::numeric_limits<std::int32_t>::max() &&
+                 negative * 255 >= std::numeric_limits<std::int32_t>::min() && range < MaxLookupEntries)
+            mode = SumMode::Int32;
+        else
+            mode = SumMode::PerPixel;
+        lookupSize = static_cast<std::size_t>(range + 1);
+    }
+
+    // The values of every sum lowest .. lowest + lookupSize − 1 for the whole kernel's weight.
+    const std::uint8_t* Lookup(long double factor, long double offset) {
+        if (lookup.empty() || factor != lookupFactor || offset != lookupOffset) {
+            lookup.assign(mode == SumMode::Modular16 ? 65536 : lookupSize, 0);
+            const long double offsetTerm = OffsetTerm(offset);
+            for (std::size_t i = 0; i < lookupSize; ++i)
+                lookup[i] = ChannelValue(factor, offsetTerm, lowest + static_cast<std::int64_t>(i), weightSum);
+            lookupFactor = factor;
+            lookupOffset = offset;
+        }
+        return lookup.data();
+    }
+
+    SourceRows rows;
+    int sourceWidth;
+    int sourceHeight;
+    std::vector<Tap> taps;
+    std::int64_t weightSum = 0;
+    std::int64_t positive = 0;
+    std::int64_t negative = 0;
+    std::int64_t lowest = 0;
+    SumMode mode = SumMode::PerPixel;
+    std::size_t lookupSize = 0;
+    std::vector<std::uint8_t> lookup;
+    long double lookupFactor = 0;
+    long double lookupOffset = 0;
+    std::vector<std::uint16_t> sums16;
+    std::vector<std::int32_t> sums32;
+};
+
+void TPGFilter::FilterRow(int y, std::span<Bgr> row) {
+    for (std::size_t x = 0; x < row.size(); ++x) row[x] = Bgr::FromRGB(FilterPixel(static_cast<int>(x), y));
+}
+
+TConvFilter::TConvFilter() = default;
+TConvFilter::~TConvFilter() = default;
+
+void TConvFilter::SetWidth(int width) {
+    if (width < 1 || width > MaxKernelSize) ThrowWidth();
+    if (width == width_) return;
+    width_ = width;
+    kernel_.assign(static_cast<std::size_t>(width_ * height_), 0);
+    run_.reset();
+}
+
+void TConvFilter::SetHeight(int height) {
+    if (height < 1 || height > MaxKernelSize) ThrowHeight();
+    if (height == height_) return;
+    height_ = height;
+    kernel_.assign(static_cast<std::size_t>(width_ * height_), 0);
+    run_.reset();
+}
+
+std::int32_t TConvFilter::GetKernel(int x, int y) const {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_) ThrowKernelIndex();
+    return kernel_[static_cast<std::size_t>(x + y * width_)];
+}
+
+void TConvFilter::SetKernel(int x, int y, std::int32_t value) {
+    if (x < 0 || x >= width_ || y < 0 || y >= height_) ThrowKernelIndex();
+    kernel_[static_cast<std::size_t>(x + y * width_)] = value;
+    run_.reset();
+}
+
+void TConvFilter::SetBlurKernel(TBlurKind kind, bool radial, long double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma)) ThrowSigma();
+    const long double f0 = Density(kind, sigma, 0);
+    if (!(f0 > 0) || !std::isfinite(f0 * f0)) ThrowSigma();
+
+    int radius = 0;
+    std::vector<std::int32_t> cells;
+    if (kind == TBlurKind::bkBox) {
+        while (radius <= MaxRadius && Density(kind, sigma, radius + 1) > 0) ++radius;
+        if (radius > MaxRadius) ThrowWidth();
+        const int size = 2 * radius + 1;
+        cells.resize(static_cast<std::size_t>(size * size));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const long double dx = x - radius, dy = y - radius;
+                const bool inside = radial ? Density(kind, sigma, std::sqrt(dx * dx + dy * dy)) > 0
+                                           : Density(kind, sigma, dx) * Density(kind, sigma, dy) > 0;
+                cells[static_cast<std::size_t>(x + y * size)] = inside ? 1 : 0;
+            }
+    } else {
+        const long double scale = radial ? 16 / f0 : 16 / (f0 * f0);
+        auto reaches = [&](int r) {
+            const long double fr = Density(kind, sigma, r);
+            return Nearest(radial ? fr * scale : f0 * fr * scale) > 0;
+        };
+        while (radius <= MaxRadius && reaches(radius + 1)) ++radius;
+        if (radius > MaxRadius) ThrowWidth();
+        const int size = 2 * radius + 1;
+        cells.resize(static_cast<std::size_t>(size * size));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const long double dx = x - radius, dy = y - radius;
+                const long double v = radial ? Density(kind, sigma, std::sqrt(dx * dx + dy * dy)) * scale
+                                             : Density(kind, sigma, dx) * Density(kind, sigma, dy) * scale;
+                cells[static_cast<std::size_t>(x + y * size)] = NearestWeight(v, ThrowSigma);
+            }
+    }
+    width_ = height_ = 2 * radius + 1;
+    kernel_ = std::move(cells);
+    XOrigin = YOrigin = -radius;
+    Offset = 0;
+    Factor = 1.0L;
+    run_.reset();
+}
+
+void TConvFilter::SetSharpenKernel(TBlurKind kind, bool radial, long double sigma, long double percent) {
+    if (!(percent > 0) || !std::isfinite(percent)) ThrowPercent();
+    TConvFilter blur;
+    blur.SetBlurKernel(kind, radial, sigma);
+    std::int64_t sum = 0;
+    for (std::int32_t& w : blur.kernel_) {
+        sum += w;
+        w = -w;
+    }
+    blur.kernel_[static_cast<std::size_t>(-blur.XOrigin - blur.YOrigin * blur.width_)] =
+        NearestWeight(100 / percent * static_cast<long double>(sum), ThrowPercent);
+    width_ = blur.width_;
+    height_ = blur.height_;
+    kernel_ = std::move(blur.kernel_);
+    XOrigin = blur.XOrigin;
+    YOrigin = blur.YOrigin;
+    Offset = 0;
+    Factor = 1.0L;
+    run_.reset();
+}
+
+void TConvFilter::BeginFilter(const TPixelGraphic& source) {
+    TPGFilter::BeginFilter(source);
+    run_.reset();
+}
+
+void TConvFilter::EndFilter() {
+    run_.reset();
+    TPGFilter::EndFilter();
+}
+
+TRGB TConvFilter::FilterPixel(int x, int y) {
+    if (Source() == nullptr) return 0;
+    if (!run_) run_ = std::make_unique<Run>(*Source(), *this);
+    Run& run = *run_;
+    std::int64_t sr = 0, sg = 0, sb = 0, w = 0;
+    for (int ky = 0; ky < height_; ++ky) {
+        const std::int64_t sy = std::int64_t{y} + YOrigin + ky;
+        if (sy < 0 || sy >= run.sourceHeight) continue;
+        const std::uint8_t* row = run.rows.Row(static_cast<int>(sy));
+        for (int kx = 0; kx < width_; ++kx) {
+            const std::int64_t sx = std::int64_t{x} + XOrigin + kx;
+            if (sx < 0 || sx >= run.sourceWidth) continue;
+            const std::int64_t weight = kernel_[static_cast<std::size_t>(kx + ky * width_)];
+            const std::uint8_t* p = row + 3 * sx;
+            sb += weight * p[0];
+            sg += weight * p[1];
+            sr += weight * p[2];
+            w += weight;
+        }
+    }
+    const long double offsetTerm = OffsetTerm(Offset);
+    return MakeRGB(ChannelValue(Factor, offsetTerm, sr, w), ChannelValue(Factor, offsetTerm, sg, w),
+                   ChannelValue(Factor, offsetTerm, sb, w));
+}
+
+// The row as the sum of its taps over whole rows of bytes: the inside columns, where every
+// kernel column lies within the source, through the lookup table of the kernel's weight;
+// the columns near the left and right edges, and rows near the top and bottom, pixel by pixel.
+void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
+    if (Source() == nullptr) return TPGFilter::FilterRow(y, row);
+    if (!run_) run_ = std::make_unique<Run>(*Source(), *this);
+    Run& run = *run_;
+    const std::int64_t count = static_cast<std::int64_t>(row.size());
+    const bool allRowsInside = std::int64_t{y} + YOrigin >= 0 && std::int64_t{y} + YOrigin + height_ <= run.sourceHeight;
+    std::int64_t first = 0, last = 0;  // the inside columns, first ≤ x < last
+    if (allRowsInside && run.mode != SumMode::PerPixel) {
+        first = std::clamp<std::int64_t>(-std::int64_t{XOrigin}, 0, count);
+        last = std::clamp<std::int64_t>(std::int64_t{run.sourceWidth} - XOrigin - width_ + 1, first, count);
+    }
+    for (std::int64_t x = 0; x < first; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(TConvFilter::FilterPixel(static_cast<int>(x), y));
+    for (std::int64_t x = last; x < count; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(TConvFilter::FilterPixel(static_cast<int>(x), y));
+    if (first == last) return;
+
+    const std::uint8_t* lookup = run.Lookup(Factor, Offset);
+    std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row.data()) + 3 * first;
+    const std::size_t samples = static_cast<std::size_t>(3 * (last - first));
+    // Byte 0 of the inside in the source row of tap t is at 3 × (first + XOrigin + kx).
+    std::vector<const std::uint8_t*> starts(run.taps.size());
+    for (std::size_t t = 0; t < run.taps.size(); ++t)
+        starts[t] = run.rows.Row(y + YOrigin + run.taps[t].ky) + 3 * (first + XOrigin + run.taps[t].kx);
+
+    if (run.mode == SumMode::Modular16) {
+        run.sums16.resize(std::min(samples, ChunkSamples));
+        const auto bias = static_cast<std::uint16_t>(-run.lowest);
+        for (std::size_t begin = 0; begin < samples; begin += ChunkSamples) {
+            const std::size_t n = std::min(ChunkSamples, samples - begin);
+            std::uint16_t* sums = run.sums16.data();
+            std::fill_n(sums, n, bias);
+            for (std::size_t t = 0; t < run.taps.size(); ++t)
+                AddTap16(sums, starts[t] + begin, n, static_cast<std::uint16_t>(run.taps[t].weight));
+            Lookup16(out + begin, sums, n, lookup);
+        }
+    } else {
+        run.sums32.resize(std::min(samples, ChunkSamples));
+        const auto bias = static_cast<std::int32_t>(-run.lowest);
+        for (std::size_t begin = 0; begin < samples; begin += ChunkSamples) {
+            const std::size_t n = std::min(ChunkSamples, samples - begin);
+            std::int32_t* sums = run.sums32.data();
+            std::fill_n(sums, n, bias);
+            for (std::size_t t = 0; t < run.taps.size(); ++t) AddTap32(sums, starts[t] + begin, n, run.taps[t].weight);
+            Lookup32(out + begin, sums, n, lookup);
+        }
+    }
+}
+
+void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& source) {
+    const bool sameImage = &target == &source;
+    if (sameImage && !filter.IsPointFilter())
+        throw EPGFilter({.de = "Dieser Filter kann nicht auf eine zum Ziel identische Quelle angewendet werden",
+                         .en = "Cannot apply this filter to a source that is identical to the target"});
+    if (!sameImage) target.SetSize(source.GetWidth(), source.GetHeight(), target.GetDepthClass());
+    if (target.GetWidth() <= 0 || target.GetHeight() <= 0) return;
+
+    struct EndFilterGuard {
+        TPGFilter& filter;
+        ~EndFilterGuard() { filter.EndFilter(); }
+    };
+    if (filter.IsPointFilter() && target.GetDepthClass() != DepthClass::Bits24 && target.GetDepthClass() >= source.GetDepthClass()) {
+        if (!sameImage) target.Assign(source);
+        if (target.GetPaletteCount() > 0) {
+            filter.BeginFilter(source);
+            EndFilterGuard guard{filter};
+            for (int i = 0; i < target.GetPaletteCount(); ++i) target.SetPaletteEntry(i, filter.FilterColor(target.GetPaletteEntry(i)));
+        }
+        target.DoChange();
+        return;
+    }
+
+    filter.BeginFilter(source);
+    EndFilterGuard guard{filter};
+    WriteRows(target, [&](int y, std::span<Bgr> row) { filter.FilterRow(y, row); });
+}
+
+}  // namespace varnelo

@@ -51,65 +51,88 @@ struct TSpecial252Tables {
 constexpr int CellLow(int q) { return q == 0 ? 0 : 32 * q - 16; }
 constexpr int CellHigh(int q) { return q == 8 ? 255 : 32 * q + 15; }
 
-// Entries whose nearest point of the box is no farther than the farthest point of the
-// box is from its best-covering entry can be nearest somewhere in it; no other can.
-std::vector<int> PossibleNearest(std::span<const TRGB> palette, const int low[3], const int high[3]) {
-    std::vector<int> minDist(palette.size()), maxDist(palette.size());
-    int bound = INT_MAX;
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const int channel[3] = {RedOf(palette[i]), GreenOf(palette[i]), BlueOf(palette[i])};
+struct TBox {
+    int low[3], high[3];
+};
+
+// Marks every entry of candidates that is the single nearest to some colour of box.
+// Entries that cannot be nearest anywhere in the box are dropped; when one is left it is
+// strictly nearest in the whole box, else the box is halved, down to single colours.
+void MarkSingleNearest(std::span<const TRGB> palette, const TBox& box, std::span<const std::uint8_t> candidates,
+                       std::vector<bool>& singleNearest) {
+    int minDist[256], bound = INT_MAX;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const TRGB e = palette[candidates[k]];
+        const int channel[3] = {RedOf(e), GreenOf(e), BlueOf(e)};
         int dmin = 0, dmax = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int inside = std::clamp(channel[k], low[k], high[k]) - channel[k];
-            const int outside = std::max(std::abs(channel[k] - low[k]), std::abs(channel[k] - high[k]));
+        for (int a = 0; a < 3; ++a) {
+            const int inside = std::clamp(channel[a], box.low[a], box.high[a]) - channel[a];
+            const int outside = std::max(std::abs(channel[a] - box.low[a]), std::abs(channel[a] - box.high[a]));
             dmin += inside * inside;
             dmax += outside * outside;
         }
-        minDist[i] = dmin;
-        maxDist[i] = dmax;
+        minDist[k] = dmin;
         bound = std::min(bound, dmax);
     }
-    std::vector<int> possible;
-    for (std::size_t i = 0; i < palette.size(); ++i)
-        if (minDist[i] <= bound) possible.push_back(static_cast<int>(i));
-    return possible;
+    // Farther everywhere than the best-covering entry's farthest point.
+    std::uint8_t nearBox[256];
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        if (minDist[k] <= bound) nearBox[m++] = candidates[k];
+    // d(f) − d(e) is linear in the colour, so its least value over the box lies at a
+    // corner. f is dropped when some e is strictly nearer everywhere in the box; f cannot
+    // be the single nearest anywhere when some e is at least as near everywhere.
+    auto leastExcess = [&](TRGB f, TRGB e) {
+        const int fc[3] = {RedOf(f), GreenOf(f), BlueOf(f)}, ec[3] = {RedOf(e), GreenOf(e), BlueOf(e)};
+        int least = 0;
+        for (int a = 0; a < 3; ++a) {
+            const int x = fc[a] > ec[a] ? box.high[a] : box.low[a];
+            least += (fc[a] - x) * (fc[a] - x) - (ec[a] - x) * (ec[a] - x);
+        }
+        return least;
+    };
+    std::uint8_t possible[256];
+    std::size_t n = 0;
+    bool unmarkedCanWin = false;
+    for (std::size_t k = 0; k < m; ++k) {
+        int worst = INT_MIN;
+        for (std::size_t j = 0; j < m; ++j)
+            if (j != k) worst = std::max(worst, leastExcess(palette[nearBox[k]], palette[nearBox[j]]));
+        if (worst > 0) continue;
+        possible[n++] = nearBox[k];
+        unmarkedCanWin = unmarkedCanWin || (worst < 0 && !singleNearest[nearBox[k]]);
+    }
+    if (n == 1) {
+        singleNearest[possible[0]] = true;
+        return;
+    }
+    // Entries that are only ever tied or beaten here need no search; marked ones neither.
+    if (!unmarkedCanWin) return;
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (box.high[a] - box.low[a] > box.high[axis] - box.low[axis]) axis = a;
+    // A single colour with several entries at its smallest distance is a tie.
+    if (box.high[axis] == box.low[axis]) return;
+    const int middle = (box.low[axis] + box.high[axis]) / 2;
+    TBox lower = box, upper = box;
+    lower.high[axis] = middle;
+    upper.low[axis] = middle + 1;
+    MarkSingleNearest(palette, lower, {possible, n}, singleNearest);
+    MarkSingleNearest(palette, upper, {possible, n}, singleNearest);
 }
 
 TSpecial252Tables BuildSpecial252Tables() {
     const std::span<const TRGB> palette = StandardPalette(TPaletteIdent::pSpecial252);
+    std::array<std::uint8_t, 252> all{};
+    for (int i = 0; i < 252; ++i) all[i] = static_cast<std::uint8_t>(i);
     TSpecial252Tables tables;
     tables.candidates.reserve(2048);
     for (int cell = 0; cell < 729; ++cell) {
         tables.cells[cell] = static_cast<std::uint32_t>(tables.candidates.size());
         const int q[3] = {cell / 81, cell / 9 % 9, cell % 9};
-        const int low[3] = {CellLow(q[0]), CellLow(q[1]), CellLow(q[2])};
-        const int high[3] = {CellHigh(q[0]), CellHigh(q[1]), CellHigh(q[2])};
-        const std::vector<int> possible = PossibleNearest(palette, low, high);
-        std::vector<int> redGreen(possible.size());
+        const TBox box = {{CellLow(q[0]), CellLow(q[1]), CellLow(q[2])}, {CellHigh(q[0]), CellHigh(q[1]), CellHigh(q[2])}};
         std::vector<bool> singleNearest(palette.size(), false);
-        for (int r = low[0]; r <= high[0]; ++r)
-            for (int g = low[1]; g <= high[1]; ++g) {
-                for (std::size_t k = 0; k < possible.size(); ++k) {
-                    const TRGB e = palette[possible[k]];
-                    redGreen[k] = (r - RedOf(e)) * (r - RedOf(e)) + (g - GreenOf(e)) * (g - GreenOf(e));
-                }
-                for (int b = low[2]; b <= high[2]; ++b) {
-                    int best = INT_MAX, bestEntry = -1;
-                    bool tie = false;
-                    for (std::size_t k = 0; k < possible.size(); ++k) {
-                        const int db = b - BlueOf(palette[possible[k]]);
-                        const int d = redGreen[k] + db * db;
-                        if (d < best) {
-                            best = d;
-                            bestEntry = possible[k];
-                            tie = false;
-                        } else if (d == best) {
-                            tie = true;
-                        }
-                    }
-                    if (!tie) singleNearest[bestEntry] = true;
-                }
-            }
+        MarkSingleNearest(palette, box, all, singleNearest);
         for (std::size_t i = 0; i < palette.size(); ++i)
             if (singleNearest[i]) tables.candidates.push_back(static_cast<std::uint8_t>(i));
     }

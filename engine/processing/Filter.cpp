@@ -8,6 +8,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/image/RowWriter.h"
+#include "engine/processing/ColorRow.h"
 #include "engine/processing/FilterRows.h"
 
 namespace varnelo {
@@ -83,9 +84,9 @@ long double Density(TBlurKind kind, long double sigma, long double x) {
     return 0;
 }
 
-// One 24-bit source row as blue, green, red bytes, converted from the palette when the
-// source has one. Rows are kept in slots by row number modulo the kernel height, which the
-// rows of a top-to-bottom run never collide in.
+// One source row as blue, green, red bytes, converted from the palette when the source
+// has one. Rows are kept in slots by row number modulo the kernel height, which the rows
+// of a top-to-bottom run never collide in.
 class SourceRows {
 public:
     SourceRows(const TPixelGraphic& source, int slots)
@@ -99,37 +100,19 @@ public:
     const std::uint8_t* Row(int y) {
         if (trueColor_) return source_.ScanLine(y).data();
         const std::size_t slot = static_cast<std::size_t>(y) % slots_.size();
-        std::vector<std::uint8_t>& bytes = slots_[slot];
+        std::vector<Bgr>& row = slots_[slot];
         if (tags_[slot] != y) {
-            Convert(y, bytes);
+            row.resize(static_cast<std::size_t>(source_.GetWidth()));
+            ReadColorRow(source_, y, row);
             tags_[slot] = y;
         }
-        return bytes.data();
+        return reinterpret_cast<const std::uint8_t*>(row.data());
     }
 
 private:
-    void Convert(int y, std::vector<std::uint8_t>& bytes) const {
-        const int width = source_.GetWidth();
-        bytes.resize(static_cast<std::size_t>(width) * 3);
-        const std::uint8_t* raw = source_.ScanLine(y).data();
-        for (int x = 0; x < width; ++x) {
-            int index = 0;
-            switch (source_.GetDepthClass()) {
-                case DepthClass::Bits1: index = (raw[x >> 3] >> (7 - (x & 7))) & 1; break;
-                case DepthClass::Bits4: index = (x & 1) ? raw[x >> 1] & 0x0F : raw[x >> 1] >> 4; break;
-                default: index = raw[x]; break;
-            }
-            const TRGB c = source_.GetPaletteEntry(index);
-            std::uint8_t* p = bytes.data() + 3 * static_cast<std::size_t>(x);
-            p[0] = static_cast<std::uint8_t>(BlueOf(c));
-            p[1] = static_cast<std::uint8_t>(GreenOf(c));
-            p[2] = static_cast<std::uint8_t>(RedOf(c));
-        }
-    }
-
     const TPixelGraphic& source_;
     bool trueColor_;
-    std::vector<std::vector<std::uint8_t>> slots_;
+    std::vector<std::vector<Bgr>> slots_;
     std::vector<int> tags_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
+#include "engine/formats/Bmp.h"
 #include "engine/formats/FileFormat.h"
 #include "engine/formats/Pcx.h"
 #include "engine/formats/Pnm.h"
@@ -26,12 +27,16 @@ void InitializeEngine() {
     PXMWriteBinary = false;
 
     FileFormatReaders.clear();
+    FileFormatReaders.push_back(std::make_unique<TBMPFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TDIBFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPCXFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPBMFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPGMFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPPMFileFormatReader>());
 
     FileFormatWriters.clear();
+    FileFormatWriters.push_back(std::make_unique<TBMPFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TDIBFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TPBMFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TPGMFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TPPMFileFormatWriter>());

@@ -1,0 +1,107 @@
+#include "engine/formats/Bmp.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "engine/core/Errors.h"
+#include "engine/formats/Dib.h"
+
+namespace varnelo {
+
+namespace {
+
+void PutLE32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Skips the file header, none of whose fields is used, and gives the DIB header's size,
+// leaving the stream at the DIB. Sizes other than 12 and 40 are refused.
+int SkipFileHeader(TStream& stream) {
+    std::array<std::uint8_t, BMPFileHeaderSize> fileHeader{};
+    stream.Read(fileHeader.data(), fileHeader.size());
+    const std::int64_t dibStart = stream.Position();
+    std::array<std::uint8_t, 4> size{};
+    stream.Read(size.data(), size.size());
+    stream.SetPosition(dibStart);
+    const std::uint32_t headerSize = size[0] | size[1] << 8 | size[2] << 16 | std::uint32_t{size[3]} << 24;
+    if (headerSize != CoreHeaderSize && headerSize != InfoHeaderSize)
+        throw EPGBMPFileFormatReader({.de = "Ungültige BitmapInfoHeader/BitmapCoreHeader-Größe",
+                                      .en = "Invalid BitmapInfoHeader/BitmapCoreHeader Size"});
+    return static_cast<int>(headerSize);
+}
+
+}  // namespace
+
+TBMPFileFormatReader::TBMPFileFormatReader() {
+    Extension = "bmp";
+    Description = "Bitmap";
+    CanCheckHeader = true;
+}
+
+TDIBFileFormatReader::TDIBFileFormatReader() { Extension = "dib"; }
+
+bool TBMPFileFormatReader::CheckHeader(const THeader& header) const { return header[0] == 'B' && header[1] == 'M'; }
+
+void TBMPFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
+    const int headerSize = SkipFileHeader(stream);
+    ReadDIB(graphic, stream, headerSize == CoreHeaderSize);
+}
+
+void TBMPFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
+    TFileFormatReader::GetInfo(stream, info);
+    const int headerSize = SkipFileHeader(stream);
+    const bool core = headerSize == CoreHeaderSize;
+    info.Detail = core ? "OS/2" : "Windows";
+    const TDIBHeader header = ReadDIBHeader(stream, core);
+    info.Width = header.width;
+    info.Height = header.height;
+    info.BitsPerPixel = header.bitCount;
+    if (!core) {
+        info.Detail += header.compression == 0 ? ", RGB" : header.compression == 1 ? ", RLE8" : ", RLE4";
+        if (header.height < 0) info.Detail += ", Top-Down";
+    }
+    info.Colors = header.bitCount == 1 ? "2" : header.bitCount == 4 ? "16" : header.bitCount == 8 ? "256" : "16.7M";
+}
+
+TBMPFileFormatWriter::TBMPFileFormatWriter() {
+    Extension = "bmp";
+    Description = "Bitmap";
+    CanWriteResolutions = AllResolutions;
+}
+
+TDIBFileFormatWriter::TDIBFileFormatWriter() {
+    Extension = "dib";
+    UseInDefaultFilter = false;
+}
+
+void TBMPFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic) { WriteBMP(graphic, stream); }
+
+void WriteBMP(const TPixelGraphic& picture, TStream& stream) {
+    const std::int64_t dibSize = GetDIBSize(picture);
+    const std::int64_t pixelOffset = BMPFileHeaderSize + dibSize - picture.ImageSize();
+    std::array<std::uint8_t, BMPFileHeaderSize> header{'B', 'M'};
+    PutLE32(&header[2], static_cast<std::uint32_t>(std::min<std::int64_t>(BMPFileHeaderSize + dibSize, UINT32_MAX)));
+    PutLE32(&header[10], static_cast<std::uint32_t>(pixelOffset));
+    stream.WriteBuffer(header.data(), header.size());
+    WriteDIB(picture, stream);
+}
+
+void SaveToStream(const TPixelGraphic& picture, TStream& stream) { WriteBMP(picture, stream); }
+
+void WriteData(const TPixelGraphic& picture, TStream& stream) {
+    picture.CompletePendingDrawing();
+    const std::int64_t lengthAt = stream.Position();
+    const std::array<std::uint8_t, 4> zero{};
+    stream.WriteBuffer(zero.data(), zero.size());
+    const std::int64_t dataAt = stream.Position();
+    WriteBMP(picture, stream);
+    const std::int64_t end = stream.Position();
+    std::array<std::uint8_t, 4> length{};
+    PutLE32(length.data(), static_cast<std::uint32_t>(std::min<std::int64_t>(end - dataAt, UINT32_MAX)));
+    stream.SetPosition(lengthAt);
+    stream.WriteBuffer(length.data(), length.size());
+    stream.SetPosition(end);
+}
+
+}  // namespace varnelo

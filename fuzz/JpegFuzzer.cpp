@@ -1,0 +1,7 @@
+#include "engine/formats/Jpeg.h"
+#include "fuzz/FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static varnelo::TJPGFileFormatReader reader;
+    return varnelo::FuzzReader(reader, data, size);
+}

@@ -1,0 +1,7 @@
+#include "engine/formats/Png.h"
+#include "fuzz/FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static varnelo::TPNGFileFormatReader reader;
+    return varnelo::FuzzReader(reader, data, size);
+}

@@ -1,0 +1,325 @@
+#include "platform/Canvas.h"
+
+#include <QPaintEngine>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace varnelo {
+
+namespace {
+
+std::vector<TPGCanvas*>& LiveList() {
+    static std::vector<TPGCanvas*> list;
+    return list;
+}
+
+constexpr int BitmapInfoHeaderSize = 40;
+
+int IndexAt(const std::uint8_t* row, int x, DepthClass depth) {
+    switch (depth) {
+        case DepthClass::Bits1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case DepthClass::Bits4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+        default: return row[x];
+    }
+}
+
+QRgb ToQRgb(TRGB color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+// The colour table the picture is shown with: the one of its bitmap-info block.
+std::vector<QRgb> ShownColorTable(const TPixelGraphic& picture) {
+    std::vector<QRgb> table;
+    const auto info = picture.BitmapInfo();
+    const int count = picture.GetColorCount();
+    if (info.size() < static_cast<std::size_t>(BitmapInfoHeaderSize + 4 * count)) return std::vector<QRgb>(count, qRgb(0, 0, 0));
+    table.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* entry = info.data() + BitmapInfoHeaderSize + 4 * i;
+        table.push_back(qRgb(entry[2], entry[1], entry[0]));
+    }
+    return table;
+}
+
+// Colour of pixel x in a stored row.
+QRgb PixelAt(const std::uint8_t* row, int x, DepthClass depth, const std::vector<QRgb>& table) {
+    if (depth == DepthClass::Bits24) {
+        const std::uint8_t* p = row + 3 * x;
+        return qRgb(p[2], p[1], p[0]);
+    }
+    return table[IndexAt(row, x, depth)];
+}
+
+// One axis of a stretch: destination positions from First on, Extent of them,
+// towards higher positions when Extent > 0 and lower ones when it is negative.
+struct TAxis {
+    std::int64_t first;
+    std::int64_t extent;
+    std::int64_t sourceSize;
+
+    std::int64_t Low() const { return extent > 0 ? first : first + extent + 1; }
+    std::int64_t High() const { return extent > 0 ? first + extent : first + 1; }
+    // The source pixel under the centre of the destination pixel at pos.
+    int Source(std::int64_t pos) const {
+        // Below 2^33 times below 2^31: the product fits 64 bits unsigned.
+        const auto k = static_cast<std::uint64_t>(extent > 0 ? pos - first : first - pos);
+        const auto span = static_cast<std::uint64_t>(extent > 0 ? extent : -extent);
+        return static_cast<int>((2 * k + 1) * static_cast<std::uint64_t>(sourceSize) / (2 * span));
+    }
+};
+
+bool DrawsToThePixel(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    if (painter.device()->devicePixelRatioF() != 1.0) return false;
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
+}
+
+void DrawToThePixel(QPainter& painter, const TAxis& ax, const TAxis& ay, const TPixelGraphic& picture,
+                    QPainter::CompositionMode rop) {
+    const QTransform transform = painter.deviceTransform();
+    const std::int64_t dx = static_cast<std::int64_t>(transform.dx());
+    const std::int64_t dy = static_cast<std::int64_t>(transform.dy());
+    std::int64_t left = std::max(ax.Low(), -dx);
+    std::int64_t right = std::min(ax.High(), painter.device()->width() - dx);
+    std::int64_t top = std::max(ay.Low(), -dy);
+    std::int64_t bottom = std::min(ay.High(), painter.device()->height() - dy);
+    if (painter.hasClipping()) {
+        const QRect clip = painter.clipBoundingRect().toAlignedRect();
+        left = std::max<std::int64_t>(left, clip.left());
+        right = std::min<std::int64_t>(right, clip.left() + std::int64_t{clip.width()});
+        top = std::max<std::int64_t>(top, clip.top());
+        bottom = std::min<std::int64_t>(bottom, clip.top() + std::int64_t{clip.height()});
+    }
+    if (left >= right || top >= bottom) return;
+
+    const int width = static_cast<int>(right - left);
+    const int height = static_cast<int>(bottom - top);
+    std::vector<int> columns(width);
+    for (int i = 0; i < width; ++i) columns[i] = ax.Source(left + i);
+    const std::vector<QRgb> table = ShownColorTable(picture);
+    const DepthClass depth = picture.GetDepthClass();
+
+    QImage part(width, height, QImage::Format_RGB32);
+    for (int j = 0; j < height; ++j) {
+        const std::uint8_t* row = picture.ScanLine(ay.Source(top + j)).data();
+        auto* out = reinterpret_cast<QRgb*>(part.scanLine(j));
+        for (int i = 0; i < width; ++i) out[i] = PixelAt(row, columns[i], depth, table);
+    }
+    painter.save();
+    painter.setCompositionMode(rop);
+    painter.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), part);
+    painter.restore();
+}
+
+void DrawScaledByDevice(QPainter& painter, const TAxis& ax, const TAxis& ay, const TPixelGraphic& picture,
+                        QPainter::CompositionMode rop) {
+    const QImage image = PictureToQImage(picture);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool rasterOp = rop >= QPainter::RasterOp_SourceOrDestination;
+    if (engine && engine->hasFeature(rasterOp ? QPaintEngine::RasterOpModes : QPaintEngine::PorterDuff))
+        painter.setCompositionMode(rop);
+    // A mirrored axis covers Low .. First, drawn from First + 1 backwards.
+    painter.translate(static_cast<qreal>(ax.extent > 0 ? ax.first : ax.first + 1),
+                      static_cast<qreal>(ay.extent > 0 ? ay.first : ay.first + 1));
+    painter.scale(ax.extent > 0 ? 1 : -1, ay.extent > 0 ? 1 : -1);
+    painter.drawImage(QRectF(0, 0, static_cast<qreal>(std::abs(ax.extent)), static_cast<qreal>(std::abs(ay.extent))), image);
+    painter.restore();
+}
+
+}  // namespace
+
+QImage PictureToQImage(const TPixelGraphic& picture) {
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    if (picture.GetEmpty() || width == 0 || height == 0) return {};
+    const DepthClass depth = picture.GetDepthClass();
+    if (depth == DepthClass::Bits24) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = picture.ScanLine(y).data();
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        }
+        return image;
+    }
+    QImage image(width, height, QImage::Format_Indexed8);
+    const std::vector<QRgb> table = ShownColorTable(picture);
+    image.setColorTable(QList<QRgb>(table.begin(), table.end()));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = picture.ScanLine(y).data();
+        std::uint8_t* out = image.scanLine(y);
+        for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(IndexAt(row, x, depth));
+    }
+    return image;
+}
+
+void DrawDC(QPainter& painter, const TRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop) {
+    if (picture.GetWidth() == 0 || picture.GetHeight() == 0 || picture.GetEmpty()) return;
+    const TAxis ax{rect.Left, std::int64_t{rect.Right} - rect.Left, picture.GetWidth()};
+    const TAxis ay{rect.Top, std::int64_t{rect.Bottom} - rect.Top, picture.GetHeight()};
+    if (ax.extent == 0 || ay.extent == 0 || !painter.isActive()) return;
+    picture.CompletePendingDrawing();
+    if (DrawsToThePixel(painter))
+        DrawToThePixel(painter, ax, ay, picture, rop);
+    else
+        DrawScaledByDevice(painter, ax, ay, picture, rop);
+}
+
+void Draw(QPainter& painter, const TRect& rect, const TPixelGraphic& picture) {
+    DrawDC(painter, rect, picture, painter.compositionMode());
+}
+
+TPGCanvas::~TPGCanvas() { FreeHandle(); }
+
+void TPGCanvas::CreateHandle() {
+    const TPixelGraphic& picture = *graphic_;
+    surface_ = QImage(picture.GetWidth(), picture.GetHeight(), QImage::Format_RGB32);
+    colorTable_.clear();
+    nearest_.clear();
+    if (picture.GetDepthClass() != DepthClass::Bits24) {
+        const auto palette = picture.Palette();
+        for (int i = 0; i < picture.GetColorCount(); ++i) {
+            const TRGB color = palette.empty() ? 0 : i < static_cast<int>(palette.size()) ? palette[i] : palette[0];
+            colorTable_.push_back(ToQRgb(color));
+        }
+        for (int i = static_cast<int>(colorTable_.size()) - 1; i >= 0; --i) nearest_.insert(colorTable_[i] & 0xFFFFFF, i);
+    }
+    LiveList().push_back(this);
+}
+
+void TPGCanvas::FreeHandle() {
+    if (surface_.isNull()) return;
+    if (painter_ != nullptr) {
+        // The picture replaced its pixels while an operation draws; Paint lets go afterwards.
+        staleDuringPaint_ = true;
+        return;
+    }
+    surface_ = QImage();
+    loaded_ = QImage();
+    colorTable_.clear();
+    nearest_.clear();
+    auto& list = LiveList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TPGCanvas::LoadSurface() {
+    const TPixelGraphic& picture = *graphic_;
+    const DepthClass depth = picture.GetDepthClass();
+    for (int y = 0; y < surface_.height(); ++y) {
+        const std::uint8_t* row = picture.ScanLine(y).data();
+        auto* out = reinterpret_cast<QRgb*>(surface_.scanLine(y));
+        for (int x = 0; x < surface_.width(); ++x) out[x] = PixelAt(row, x, depth, colorTable_);
+    }
+    loaded_ = surface_;  // shared until the painter writes to the surface
+}
+
+int TPGCanvas::NearestIndex(QRgb color) {
+    color &= 0xFFFFFF;
+    if (auto found = nearest_.constFind(color); found != nearest_.constEnd()) return found.value();
+    int best = 0;
+    std::int64_t bestDistance = INT64_MAX;
+    for (int i = 0; i < static_cast<int>(colorTable_.size()); ++i) {
+        const std::int64_t dr = qRed(color) - qRed(colorTable_[i]);
+        const std::int64_t dg = qGreen(color) - qGreen(colorTable_[i]);
+        const std::int64_t db = qBlue(color) - qBlue(colorTable_[i]);
+        const std::int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    nearest_.insert(color, best);
+    return best;
+}
+
+void TPGCanvas::StoreSurface() {
+    TPixelGraphic& picture = *graphic_;
+    const DepthClass depth = picture.GetDepthClass();
+    const int width = surface_.width();
+    for (int y = 0; y < surface_.height(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(surface_.constScanLine(y));
+        const auto* before = reinterpret_cast<const QRgb*>(loaded_.constScanLine(y));
+        if (now == before || std::memcmp(now, before, sizeof(QRgb) * width) == 0) continue;
+        std::uint8_t* row = picture.ScanLine(y).data();
+        for (int x = 0; x < width; ++x) {
+            if (((now[x] ^ before[x]) & 0xFFFFFF) == 0) continue;
+            if (depth == DepthClass::Bits24) {
+                row[3 * x] = static_cast<std::uint8_t>(qBlue(now[x]));
+                row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(now[x]));
+                row[3 * x + 2] = static_cast<std::uint8_t>(qRed(now[x]));
+                continue;
+            }
+            const auto index = static_cast<std::uint8_t>(NearestIndex(now[x]));
+            switch (depth) {
+                case DepthClass::Bits1: {
+                    const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
+                    row[x >> 3] = static_cast<std::uint8_t>(index ? row[x >> 3] | mask : row[x >> 3] & ~mask);
+                    break;
+                }
+                case DepthClass::Bits4: {
+                    std::uint8_t& byte = row[x >> 1];
+                    byte = static_cast<std::uint8_t>((x & 1) ? (byte & 0xF0) | index : (byte & 0x0F) | index << 4);
+                    break;
+                }
+                default: row[x] = index;
+            }
+        }
+    }
+}
+
+void TPGCanvas::Paint(const std::function<void(QPainter&)>& paint) {
+    if (graphic_->GetEmpty() || graphic_->GetWidth() == 0 || graphic_->GetHeight() == 0) return;
+    if (surface_.isNull()) CreateHandle();
+    LoadSurface();
+    graphic_->GetCanvas();  // reading the pixels cleared GdiFlushPending; the drawing now pending sets it again
+    {
+        QPainter painter(&surface_);
+        painter_ = &painter;
+        struct Done {
+            TPGCanvas& canvas;
+            QPainter& painter;
+            ~Done() {
+                painter.end();
+                canvas.painter_ = nullptr;
+                if (canvas.staleDuringPaint_) {
+                    canvas.staleDuringPaint_ = false;
+                    canvas.FreeHandle();
+                    return;
+                }
+                canvas.StoreSurface();
+                canvas.loaded_ = QImage();
+            }
+        } done{*this, painter};
+        paint(painter);
+    }
+    graphic_->DoChange();
+}
+
+void TPGCanvas::Flush() {
+    if (painter_ == nullptr || staleDuringPaint_) return;
+    StoreSurface();
+    loaded_ = surface_.copy();
+}
+
+TPGCanvas* GetPGCanvas(TPixelGraphic& picture) { return dynamic_cast<TPGCanvas*>(picture.GetCanvas()); }
+
+const std::vector<TPGCanvas*>& LivePGCanvases() { return LiveList(); }
+
+void ReleaseAllPGCanvasHandles() {
+    auto& list = LiveList();
+    while (!list.empty()) {
+        TPGCanvas* canvas = list.front();
+        canvas->FreeHandle();
+        // A canvas that is drawing right now keeps its surface; it leaves the list when it is done.
+        if (!list.empty() && list.front() == canvas) list.erase(list.begin());
+    }
+}
+
+std::unique_ptr<TCanvasBase> MakePGCanvas(TPixelGraphic& picture) { return std::make_unique<TPGCanvas>(picture); }
+
+}  // namespace varnelo

@@ -1,0 +1,22 @@
+#pragma once
+// The user-interface language of the application's own texts.
+
+#include <QLocale>
+
+namespace varnelo {
+
+inline constexpr int LangGerman = 7;
+inline constexpr int LangEnglish = 9;
+
+// A primary language id: 7 selects German, every other value English.
+inline int Language = LangEnglish;
+
+inline bool GermanLanguage() { return Language == LangGerman; }
+
+// 7 for a German locale, 9 for every other.
+int LanguageOfLocale(const QLocale& locale);
+
+// Language := the language of the desktop's locale. The settings read the stored choice over it.
+void DialogsInit();
+
+}  // namespace varnelo

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "platform/Canvas.h"
+
+namespace varnelo {
+namespace {
+
+// A picture whose every pixel differs from its neighbours; palette depths get a palette
+// of distinct colours and indices that run through it.
+void MakeTestPicture(TPixelGraphic& picture, int width, int height, DepthClass depth) {
+    picture.SetSize(width, height, depth);
+    const int colors = ColorCountOf(depth);
+    if (colors > 0) {
+        picture.SetPaletteCount(colors);
+        for (int i = 0; i < colors; ++i) picture.SetPaletteEntry(i, MakeRGB(10 + i * 37 % 240, 255 - i, i * 91 % 256));
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int n = y * width + x;
+            picture.SetRawPixel(x, y, colors > 0 ? static_cast<std::uint32_t>(n % colors) : MakeRGB(n * 23 % 256, 200 - n, n * 7));
+        }
+}
+
+QRgb Shown(TPixelGraphic& picture, int x, int y) {
+    const TRGB c = picture.GetPixelColor(x, y);
+    return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+// The source pixel under the centre of destination pixel k of an extent of n.
+int Nearest(int k, int n, int size) { return (2 * k + 1) * size / (2 * std::abs(n)); }
+
+constexpr QRgb Background = 0xFF123456;
+
+struct DrawCase {
+    const char* name;
+    DepthClass depth;
+    TRect rect;
+};
+
+class DrawTest : public testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawTest, EveryPixelShowsTheNearestSourcePixel) {
+    const DrawCase& c = GetParam();
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 5, 3, c.depth);
+    QImage target(24, 16, QImage::Format_RGB32);
+    target.fill(Background);
+    {
+        QPainter painter(&target);
+        Draw(painter, c.rect, picture);
+    }
+    const int w = c.rect.Right - c.rect.Left;
+    const int h = c.rect.Bottom - c.rect.Top;
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const int kx = w > 0 ? x - c.rect.Left : c.rect.Left - x;
+            const int ky = h > 0 ? y - c.rect.Top : c.rect.Top - y;
+            const bool inside = kx >= 0 && kx < std::abs(w) && ky >= 0 && ky < std::abs(h);
+            const QRgb expected = inside ? Shown(picture, Nearest(kx, w, 5), Nearest(ky, h, 3)) : Background;
+            ASSERT_EQ(target.pixel(x, y), expected) << "at " << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draw, DrawTest,
+    testing::Values(DrawCase{"Enlarged1Bit", DepthClass::Bits1, {2, 1, 13, 8}}, DrawCase{"Enlarged4Bit", DepthClass::Bits4, {0, 0, 12, 9}},
+                    DrawCase{"Enlarged8Bit", DepthClass::Bits8, {3, 2, 20, 15}}, DrawCase{"Enlarged24Bit", DepthClass::Bits24, {1, 1, 9, 7}},
+                    DrawCase{"Shrunk24Bit", DepthClass::Bits24, {4, 4, 7, 6}}, DrawCase{"MirroredLeftRight", DepthClass::Bits8, {15, 2, 4, 9}},
+                    DrawCase{"MirroredTopBottom", DepthClass::Bits24, {2, 12, 12, 3}},
+                    DrawCase{"ClippedByTheDevice", DepthClass::Bits24, {-6, -4, 30, 20}}),
+    [](const testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
+
+TEST(Draw, RasterOperationCombinesWithTheDestination) {
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 2, 2, DepthClass::Bits24);
+    QImage target(2, 2, QImage::Format_RGB32);
+    target.fill(Background);
+    {
+        QPainter painter(&target);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        Draw(painter, {0, 0, 2, 2}, picture);
+    }
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(target.pixel(x, y) & 0xFFFFFF, (Shown(picture, x, y) ^ Background) & 0xFFFFFF);
+}
+
+TEST(Draw, EmptyPictureDrawsNothing) {
+    TPixelGraphic picture;
+    picture.SetSize(0, 4, DepthClass::Bits8);
+    QImage target(4, 4, QImage::Format_RGB32);
+    target.fill(Background);
+    {
+        QPainter painter(&target);
+        Draw(painter, {0, 0, 4, 4}, picture);
+    }
+    EXPECT_EQ(target.pixel(1, 1), Background);
+}
+
+TEST(Canvas, GetCanvasGivesTheSameCanvasAndMarksPendingDrawing) {
+    TPixelGraphic picture;
+    picture.SetSize(2, 2, DepthClass::Bits24);
+    TPGCanvas* first = GetPGCanvas(picture);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(picture.GdiFlushPending());
+    picture.GetRawPixel(0, 0);
+    EXPECT_FALSE(picture.GdiFlushPending());
+    EXPECT_EQ(GetPGCanvas(picture), first);
+    EXPECT_TRUE(picture.GdiFlushPending());
+}
+
+TEST(Canvas, GreyLineOnGrey256PictureWritesItsIndexAndFiresOnChange) {
+    TPixelGraphic picture;
+    picture.SetSize(8, 3, DepthClass::Bits8);
+    picture.SetPaletteIdent(TPaletteIdent::pGray256);
+    int changes = 0;
+    picture.OnChange = [&](void* sender) { changes += sender == &picture; };
+    GetPGCanvas(picture)->Paint([](QPainter& p) {
+        p.setPen(QColor(100, 100, 100));
+        p.drawLine(0, 1, 7, 1);
+    });
+    EXPECT_EQ(changes, 1);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(picture.GetRawPixel(x, 0), 0u);
+        EXPECT_EQ(picture.GetRawPixel(x, 1), 100u);
+        EXPECT_EQ(picture.GetRawPixel(x, 2), 0u);
+    }
+}
+
+TEST(Canvas, PixelReadWhileDrawingSeesWhatIsDrawn) {
+    TPixelGraphic picture;
+    picture.SetSize(3, 1, DepthClass::Bits24);
+    std::uint32_t seen = 0;
+    GetPGCanvas(picture)->Paint([&](QPainter& p) {
+        p.fillRect(1, 0, 1, 1, QColor(9, 8, 7));
+        seen = picture.GetRawPixel(1, 0);
+    });
+    EXPECT_EQ(seen, MakeRGB(9, 8, 7));
+    EXPECT_EQ(picture.GetRawPixel(1, 0), MakeRGB(9, 8, 7));
+}
+
+class CanvasDepthTest : public testing::TestWithParam<DepthClass> {};
+
+// A filled rectangle in the colour of palette entry 1 (or a colour at 24 bits) lands in
+// the picture's memory, and the pixels around it keep their stored values.
+TEST_P(CanvasDepthTest, DrawingLandsInThePixelMemory) {
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 9, 5, GetParam());
+    TPixelGraphic before;
+    before.Assign(picture);
+    const TRGB fill = GetParam() == DepthClass::Bits24 ? MakeRGB(1, 2, 3) : picture.GetPaletteEntry(1);
+    GetPGCanvas(picture)->Paint([&](QPainter& p) { p.fillRect(QRect(2, 1, 5, 3), QColor(RedOf(fill), GreenOf(fill), BlueOf(fill))); });
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const bool inside = x >= 2 && x < 7 && y >= 1 && y < 4;
+            const std::uint32_t expected = inside ? (GetParam() == DepthClass::Bits24 ? fill : 1u) : before.GetRawPixel(x, y);
+            ASSERT_EQ(picture.GetRawPixel(x, y), expected) << "at " << x << ", " << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvas, CanvasDepthTest, testing::Values(DepthClass::Bits1, DepthClass::Bits4, DepthClass::Bits8, DepthClass::Bits24));
+
+TEST(Canvas, ColoursOutsideThePaletteBecomeTheNearestEntry) {
+    TPixelGraphic picture;
+    picture.SetSize(4, 1, DepthClass::Bits4);
+    picture.SetPaletteCount(3);
+    picture.SetPaletteEntry(0, MakeRGB(0, 0, 0));
+    picture.SetPaletteEntry(1, MakeRGB(200, 0, 0));
+    picture.SetPaletteEntry(2, MakeRGB(0, 0, 200));
+    GetPGCanvas(picture)->Paint([](QPainter& p) {
+        p.fillRect(0, 0, 1, 1, QColor(250, 30, 20));
+        p.fillRect(1, 0, 1, 1, QColor(20, 30, 150));
+        p.fillRect(2, 0, 1, 1, QColor(40, 40, 40));
+    });
+    EXPECT_EQ(picture.GetRawPixel(0, 0), 1u);
+    EXPECT_EQ(picture.GetRawPixel(1, 0), 2u);
+    EXPECT_EQ(picture.GetRawPixel(2, 0), 0u);
+    // Entries beyond the palette's count stand for entry 0 and are never chosen over it.
+    EXPECT_EQ(picture.GetRawPixel(3, 0), 0u);
+}
+
+TEST(Canvas, NewColourTableAfterSetPaletteEntry) {
+    TPixelGraphic picture;
+    picture.SetSize(2, 1, DepthClass::Bits1);
+    picture.SetPaletteCount(2);
+    picture.SetPaletteEntry(0, MakeRGB(0, 0, 0));
+    picture.SetPaletteEntry(1, MakeRGB(255, 255, 255));
+    TPGCanvas* canvas = GetPGCanvas(picture);
+    canvas->Paint([](QPainter& p) { p.fillRect(0, 0, 1, 1, QColor(255, 0, 0)); });
+    EXPECT_EQ(picture.GetRawPixel(0, 0), 0u);  // red is nearer to black than to white
+    EXPECT_TRUE(canvas->HandleAllocated());
+
+    picture.SetPaletteEntry(1, MakeRGB(255, 0, 0));
+    EXPECT_FALSE(canvas->HandleAllocated());
+    canvas->Paint([](QPainter& p) { p.fillRect(1, 0, 1, 1, QColor(255, 0, 0)); });
+    EXPECT_EQ(picture.GetRawPixel(1, 0), 1u);
+}
+
+TEST(Canvas, DrawsAnotherPictureIntoItsPicture) {
+    TPixelGraphic source, target;
+    MakeTestPicture(source, 3, 2, DepthClass::Bits8);
+    target.SetSize(6, 4, DepthClass::Bits24);
+    GetPGCanvas(target)->Paint([&](QPainter& p) { Draw(p, {0, 0, 6, 4}, source); });
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) ASSERT_EQ(target.GetPixelColor(x, y), source.GetPixelColor(x / 2, y / 2));
+}
+
+TEST(Canvas, ReleaseAllHandlesEmptiesTheLiveList) {
+    TPixelGraphic a, b;
+    a.SetSize(2, 2, DepthClass::Bits24);
+    b.SetSize(2, 2, DepthClass::Bits8);
+    b.SetPaletteIdent(TPaletteIdent::pGray256);
+    auto dot = [](QPainter& p) { p.fillRect(0, 0, 1, 1, Qt::white); };
+    GetPGCanvas(a)->Paint(dot);
+    GetPGCanvas(b)->Paint(dot);
+    ASSERT_EQ(LivePGCanvases().size(), 2u);
+    ReleaseAllPGCanvasHandles();
+    EXPECT_TRUE(LivePGCanvases().empty());
+    EXPECT_FALSE(GetPGCanvas(a)->HandleAllocated());
+    EXPECT_FALSE(GetPGCanvas(b)->HandleAllocated());
+    GetPGCanvas(b)->Paint([](QPainter& p) { p.fillRect(1, 1, 1, 1, Qt::white); });
+    EXPECT_EQ(LivePGCanvases().size(), 1u);
+    EXPECT_EQ(b.GetRawPixel(1, 1), 255u);
+}
+
+TEST(Canvas, PictureGoneLeavesTheLiveList) {
+    {
+        TPixelGraphic picture;
+        picture.SetSize(1, 1, DepthClass::Bits24);
+        GetPGCanvas(picture)->Paint([](QPainter& p) { p.fillRect(0, 0, 1, 1, Qt::red); });
+        ASSERT_EQ(LivePGCanvases().size(), 1u);
+    }
+    EXPECT_TRUE(LivePGCanvases().empty());
+}
+
+}  // namespace
+}  // namespace varnelo

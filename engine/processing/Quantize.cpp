@@ -1,0 +1,400 @@
+#include "engine/processing/Quantize.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/color/StandardPalettes.h"
+
+namespace varnelo {
+
+namespace {
+
+constexpr int MaxColors = 256;
+
+// Pixels per cell, saturating at 65535; cell (r, g, b) of a colour is (R shr 3, G shr 2, B shr 3).
+class Histogram {
+public:
+    Histogram() : counts_(32 * 64 * 32, 0) {}
+
+    static constexpr int Index(int r, int g, int b) { return r << 11 | g << 5 | b; }
+    std::uint16_t operator()(int r, int g, int b) const { return counts_[Index(r, g, b)]; }
+
+    // One stored 24-bit row: blue, green, red per pixel.
+    void CountRow(const std::uint8_t* p, int width) {
+        std::uint16_t* counts = counts_.data();
+        for (int x = 0; x < width; ++x, p += 3) {
+            std::uint16_t& h = counts[(p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3];
+            h = static_cast<std::uint16_t>(h + (h != 0xFFFF));
+        }
+    }
+
+private:
+    std::vector<std::uint16_t> counts_;
+};
+
+struct TColorBox {
+    int rMin = 0, rMax = 31;
+    int gMin = 0, gMax = 63;
+    int bMin = 0, bMax = 31;
+    int volume = 0;     // squared weighted diagonal: (16 db)² + (12 dg)² + (16 dr)²
+    int cellCount = 0;  // cells spanned, used or not
+};
+
+// Narrows [lo, hi] to its lowest and highest plane that `used` accepts; a bound moves only
+// onto such a plane, so a box without any counted cell keeps its bounds.
+template <class Used>
+void NarrowAxis(int& lo, int& hi, Used used) {
+    if (hi <= lo) return;
+    for (int p = lo; p <= hi; ++p)
+        if (used(p)) {
+            lo = p;
+            break;
+        }
+    for (int p = hi; p >= lo; --p)
+        if (used(p)) {
+            hi = p;
+            break;
+        }
+}
+
+// Blue first, then green within the new blue bounds, then red within both.
+void Shrink(TColorBox& box, const Histogram& h) {
+    NarrowAxis(box.bMin, box.bMax, [&](int b) {
+        for (int r = box.rMin; r <= box.rMax; ++r)
+            for (int g = box.gMin; g <= box.gMax; ++g)
+                if (h(r, g, b)) return true;
+        return false;
+    });
+    NarrowAxis(box.gMin, box.gMax, [&](int g) {
+        for (int r = box.rMin; r <= box.rMax; ++r)
+            for (int b = box.bMin; b <= box.bMax; ++b)
+                if (h(r, g, b)) return true;
+        return false;
+    });
+    NarrowAxis(box.rMin, box.rMax, [&](int r) {
+        for (int g = box.gMin; g <= box.gMax; ++g)
+            for (int b = box.bMin; b <= box.bMax; ++b)
+                if (h(r, g, b)) return true;
+        return false;
+    });
+    const int db = 16 * (box.bMax - box.bMin), dg = 12 * (box.gMax - box.gMin), dr = 16 * (box.rMax - box.rMin);
+    box.volume = db * db + dg * dg + dr * dr;
+    box.cellCount = (box.rMax - box.rMin + 1) * (box.gMax - box.gMin + 1) * (box.bMax - box.bMin + 1);
+}
+
+// While boxes are few, the widest in cells is split; later the longest. Strictly greater
+// wins, scanning from box 0, and a box of one cell is never taken: -1 when none qualifies.
+int ChooseBox(std::span<const TColorBox> boxes, int desired) {
+    const bool byCells = desired >= 2 * static_cast<int>(boxes.size());
+    int chosen = -1, best = 0;
+    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+        const TColorBox& box = boxes[i];
+        if (box.volume <= 0) continue;
+        const int key = byCells ? box.cellCount : box.volume;
+        if (key > best) {
+            best = key;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+// The chosen box keeps min … mid of its longest weighted axis (green on ties, then red),
+// the new one gets mid + 1 … max.
+void Split(TColorBox& kept, TColorBox& added) {
+    added = kept;
+    const int lengthR = 16 * (kept.rMax - kept.rMin), lengthG = 12 * (kept.gMax - kept.gMin), lengthB = 16 * (kept.bMax - kept.bMin);
+    int* keptMax = &kept.gMax;
+    int* addedMin = &added.gMin;
+    int length = lengthG;
+    if (lengthR > length) {
+        keptMax = &kept.rMax;
+        addedMin = &added.rMin;
+        length = lengthR;
+    }
+    if (lengthB > length) {
+        keptMax = &kept.bMax;
+        addedMin = &added.bMin;
+    }
+    const int mid = (*addedMin + *keptMax) / 2;  // the bounds are still equal on both boxes
+    *keptMax = mid;
+    *addedMin = mid + 1;
+}
+
+// The counted cell centres' mean, rounded half up. The sums are 64-bit, so they stay exact
+// for any picture size.
+TRGB BoxColor(const TColorBox& box, const Histogram& h) {
+    std::int64_t n = 0, sr = 0, sg = 0, sb = 0;
+    for (int r = box.rMin; r <= box.rMax; ++r)
+        for (int g = box.gMin; g <= box.gMax; ++g)
+            for (int b = box.bMin; b <= box.bMax; ++b) {
+                const std::int64_t count = h(r, g, b);
+                if (count == 0) continue;
+                n += count;
+                sr += count * (8 * r + 4);
+                sg += count * (4 * g + 2);
+                sb += count * (8 * b + 4);
+            }
+    if (n == 0) return 0;  // not reached: every box holds a counted cell
+    return MakeRGB(static_cast<int>((sr + n / 2) / n), static_cast<int>((sg + n / 2) / n), static_cast<int>((sb + n / 2) / n));
+}
+
+void MedianCut(TPixelGraphic& destination, const TPixelGraphic& source, int desired) {
+    Histogram histogram;
+    const int width = source.GetWidth(), height = source.GetHeight();
+    for (int y = 0; y < height; ++y) {
+        histogram.CountRow(source.ScanLine(y).data(), width);
+        if (destination.Progress(&destination, y, height - 1)) break;
+    }
+
+    std::vector<TColorBox> boxes(1);
+    boxes.reserve(static_cast<std::size_t>(desired));
+    Shrink(boxes[0], histogram);
+    while (static_cast<int>(boxes.size()) < desired) {
+        const int chosen = ChooseBox(boxes, desired);
+        if (chosen < 0) break;
+        boxes.emplace_back();
+        Split(boxes[chosen], boxes.back());
+        Shrink(boxes[chosen], histogram);
+        Shrink(boxes.back(), histogram);
+    }
+
+    destination.SetPaletteCount(static_cast<int>(boxes.size()));
+    for (std::size_t i = 0; i < boxes.size(); ++i) destination.SetPaletteEntry(static_cast<int>(i), BoxColor(boxes[i], histogram));
+}
+
+class Octree {
+public:
+    Octree() {
+        nodes_.reserve(1 + 8 * MaxColors);  // each addition creates at most 8 nodes
+        reducible_.fill(None);
+        NewNode(0);
+    }
+
+    int LeafCount() const { return leafCount_; }
+
+    // Adds colour c with weight w, from the root down to a leaf or to a node at or below the
+    // leaf level, which then absorbs it.
+    void Add(TRGB c, std::int64_t w) {
+        const int red = RedOf(c), green = GreenOf(c), blue = BlueOf(c);
+        int id = Root;
+        for (;;) {
+            Node& node = nodes_[id];
+            node.sumR += w * red;
+            node.sumG += w * green;
+            node.sumB += w * blue;
+            node.pixelCount += w;
+            if (node.isLeaf || node.level >= leafLevel_) return;
+            const int k = 7 - node.level;
+            const int child = ((red >> k) & 1) << 2 | ((green >> k) & 1) << 1 | ((blue >> k) & 1);
+            if (node.children[child] != None) {
+                if (node.childCount > 1 && !node.listed) Link(id);
+            } else {
+                const int created = NewNode(node.level + 1);  // may move the nodes: index again
+                nodes_[id].children[child] = created;
+                ++nodes_[id].childCount;
+            }
+            id = nodes_[id].children[child];
+        }
+    }
+
+    // Folds one node into a leaf: from the deepest reducible level upwards, the node of the
+    // first non-empty list with the smallest weighted sum key, latest listed first.
+    void ReduceOnce() {
+        int chosen = None;
+        for (int level = leafLevel_ - 1; level >= 0 && chosen == None; --level)
+            for (int id = reducible_[level]; id != None; id = nodes_[id].next)
+                if (chosen == None || Key(id) < Key(chosen)) chosen = id;
+        if (chosen == None) chosen = DeepestBranch();
+        if (chosen == None) return;
+
+        Unlink(chosen);
+        Node& node = nodes_[chosen];
+        for (int& child : node.children) {
+            if (child != None) Free(child);
+            child = None;
+        }
+        node.childCount = 0;
+        node.isLeaf = true;
+        ++leafCount_;
+        if (leafLevel_ - 1 > node.level) leafLevel_ = node.level + 1;
+    }
+
+    // Each leaf's truncated mean, depth first, children 0 to 7.
+    template <class Emit>
+    void ForEachLeafColor(Emit&& emit) const {
+        Walk(Root, emit);
+    }
+
+private:
+    static constexpr int None = -1;
+    static constexpr int Root = 0;
+
+    struct Node {
+        int level = 0;
+        bool isLeaf = false;
+        bool listed = false;  // in the reducible list of its level
+        std::int64_t pixelCount = 0;
+        std::int64_t sumR = 0, sumG = 0, sumB = 0;
+        int childCount = 0;
+        std::array<int, 8> children{None, None, None, None, None, None, None, None};
+        int next = None, prev = None;
+    };
+
+    int NewNode(int level) {
+        Node node;
+        node.level = level;
+        node.isLeaf = level >= leafLevel_;
+        if (node.isLeaf) ++leafCount_;
+        nodes_.push_back(node);
+        return static_cast<int>(nodes_.size()) - 1;
+    }
+
+    // Exact: the key of a large node does not wrap around.
+    std::int64_t Key(int id) const {
+        const Node& n = nodes_[id];
+        return 2 * n.sumR + 3 * n.sumG + n.sumB;
+    }
+
+    void Link(int id) {
+        Node& node = nodes_[id];
+        int& head = reducible_[node.level];
+        node.prev = None;
+        node.next = head;
+        if (head != None) nodes_[head].prev = id;
+        head = id;
+        node.listed = true;
+    }
+
+    void Unlink(int id) {
+        Node& node = nodes_[id];
+        if (!node.listed) return;
+        if (node.prev != None)
+            nodes_[node.prev].next = node.next;
+        else
+            reducible_[node.level] = node.next;
+        if (node.next != None) nodes_[node.next].prev = node.prev;
+        node.prev = node.next = None;
+        node.listed = false;
+    }
+
+    // The freed nodes stay in the pool unreferenced; it goes with the tree.
+    void Free(int id) {
+        Unlink(id);
+        Node& node = nodes_[id];
+        if (node.isLeaf) --leafCount_;
+        for (int child : node.children)
+            if (child != None) Free(child);
+    }
+
+    // When no list holds a node (no colour has yet passed through a branching node into an
+    // existing child), the deepest node with two or more children, the smallest key first,
+    // then depth-first order. It exists whenever there are two leaves or more.
+    int DeepestBranch() const {
+        int chosen = None;
+        FindBranch(Root, chosen);
+        return chosen;
+    }
+
+    void FindBranch(int id, int& chosen) const {
+        const Node& node = nodes_[id];
+        if (node.isLeaf) return;
+        if (node.childCount >= 2) {
+            const Node* best = chosen == None ? nullptr : &nodes_[chosen];
+            if (!best || node.level > best->level || (node.level == best->level && Key(id) < Key(chosen))) chosen = id;
+        }
+        for (int child : node.children)
+            if (child != None) FindBranch(child, chosen);
+    }
+
+    template <class Emit>
+    void Walk(int id, Emit& emit) const {
+        const Node& node = nodes_[id];
+        if (node.isLeaf) {
+            const std::int64_t n = std::max<std::int64_t>(node.pixelCount, 1);  // a leaf always holds a colour
+            emit(MakeRGB(static_cast<int>(node.sumR / n), static_cast<int>(node.sumG / n), static_cast<int>(node.sumB / n)));
+            return;
+        }
+        for (int child : node.children)
+            if (child != None) Walk(child, emit);
+    }
+
+    std::vector<Node> nodes_;
+    int leafLevel_ = 8;  // nodes created at or below this level are leaves
+    int leafCount_ = 0;
+    std::array<int, 8> reducible_{};  // list heads for levels 0 … 7, latest first
+};
+
+// Pixels per stored palette index.
+void CountRow(std::array<std::int64_t, 256>& usage, const std::uint8_t* row, int width, DepthClass depth) {
+    switch (depth) {
+        case DepthClass::Bits1:
+            for (int x = 0; x < width; ++x) ++usage[(row[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case DepthClass::Bits4:
+            for (int x = 0; x < width; ++x) ++usage[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
+            break;
+        case DepthClass::Bits8:
+            for (int x = 0; x < width; ++x) ++usage[row[x]];
+            break;
+        case DepthClass::Bits24: break;
+    }
+}
+
+void OctreeQuantize(TPixelGraphic& destination, const TPixelGraphic& source, int desired) {
+    Octree tree;
+    std::array<std::int64_t, 256> usage{};
+    const int width = source.GetWidth(), height = source.GetHeight();
+    for (int y = 0; y < height; ++y) {
+        CountRow(usage, source.ScanLine(y).data(), width, source.GetDepthClass());
+        if (destination.Progress(&destination, y, height - 1)) break;
+    }
+
+    for (int i = 0; i < 256; ++i) {
+        if (usage[i] == 0) continue;
+        tree.Add(source.GetPaletteEntry(i), usage[i]);
+        if (tree.LeafCount() > desired) tree.ReduceOnce();
+    }
+
+    destination.SetPaletteCount(tree.LeafCount());
+    int index = 0;
+    tree.ForEachLeafColor([&](TRGB c) { destination.SetPaletteEntry(index++, c); });
+}
+
+std::span<const TRGB> SystemColors() { return StandardPalette(TPaletteIdent::pSys16); }
+
+// Behind the computed colours, as many as fit into `colors`; equal ones are not skipped.
+void AppendSystemColors(TPixelGraphic& destination, int colors) {
+    for (TRGB c : SystemColors()) {
+        const int count = destination.GetPaletteCount();
+        if (count >= colors) break;
+        destination.SetPaletteCount(count + 1);
+        destination.SetPaletteEntry(count, c);
+    }
+}
+
+}  // namespace
+
+void CreateOptimizedPalette(TPixelGraphic& destination, const TPixelGraphic& source, int colors, bool addSys16) {
+    destination.CompletePendingDrawing();
+    colors = std::min(colors, MaxColors);
+    const int desired = addSys16 ? colors - 16 : colors;
+
+    if (source.GetWidth() <= 0 || source.GetHeight() <= 0 || source.GetEmpty() || desired <= 0) {
+        destination.SetPaletteIdent(TPaletteIdent::pSys16);
+        destination.SetPaletteCount(std::min(colors, 16));
+        return;
+    }
+
+    destination.SetPaletteCount(0);
+    if (source.GetDepthClass() == DepthClass::Bits24)
+        MedianCut(destination, source, desired);
+    else
+        OctreeQuantize(destination, source, desired);
+    if (addSys16) AppendSystemColors(destination, colors);
+}
+
+}  // namespace varnelo

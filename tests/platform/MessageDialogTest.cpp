@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/WarningBox.h"
+#include "platform/Language.h"
+#include "platform/MessageDialog.h"
+
+namespace varnelo {
+namespace {
+
+struct LanguageScope {
+    int saved = Language;
+    explicit LanguageScope(int language) { Language = language; }
+    ~LanguageScope() { Language = saved; }
+};
+
+// Runs answer on the modal dialog as soon as it is shown.
+void WhenShown(std::function<void(QWidget&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            answer(*dialog);
+        else
+            WhenShown(answer);
+    });
+}
+
+void Press(QWidget& dialog, const char* name) {
+    auto* button = dialog.findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+std::vector<std::string> CaptionsLeftToRight(const QWidget& form) {
+    auto buttons = form.findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    std::vector<std::string> captions;
+    for (auto* button : buttons) captions.push_back(button->text().toStdString());
+    return captions;
+}
+
+struct FormCase {
+    const char* name;
+    int language;
+    TMsgDlgType kind;
+    TMsgDlgButtons buttons;
+    const char* title;
+    std::vector<std::string> captions;
+    const char* defaultButton;  // object names, or "" for none
+    const char* cancelButton;
+};
+
+class MessageFormTest : public testing::TestWithParam<FormCase> {};
+
+TEST_P(MessageFormTest, TitleButtonsAndTheirRolesFollowTheLanguage) {
+    const FormCase& c = GetParam();
+    LanguageScope language(c.language);
+    const auto form = BuildMessageDialog("Text &&\rmore", c.kind, c.buttons);
+    EXPECT_EQ(form->windowTitle().toStdString(), c.title);
+    EXPECT_EQ(CaptionsLeftToRight(*form), c.captions);
+    EXPECT_EQ(form->DefaultButton() ? form->DefaultButton()->objectName().toStdString() : "", c.defaultButton);
+    EXPECT_EQ(form->CancelButton() ? form->CancelButton()->objectName().toStdString() : "", c.cancelButton);
+    auto* message = form->findChild<QLabel*>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text().toStdString(), "Text &\nmore");
+    EXPECT_EQ(form->findChild<QLabel*>("Image") != nullptr, c.kind != TMsgDlgType::mtCustom);
+}
+
+using B = TMsgDlgBtn;
+using K = TMsgDlgType;
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageDialog, MessageFormTest,
+    testing::Values(FormCase{"GermanConfirmation", 7, K::mtConfirmation, {B::mbYes, B::mbNo}, "Bestätigung", {"&Ja", "&Nein"}, "Yes", "No"},
+                    FormCase{"EnglishConfirmation", 9, K::mtConfirmation, {B::mbYes, B::mbNo}, "Confirmation", {"&Yes", "&No"}, "Yes", "No"},
+                    FormCase{"GermanWarning", 7, K::mtWarning, {B::mbOK, B::mbCancel}, "Warnung", {"OK", "Abbruch"}, "OK", "Cancel"},
+                    FormCase{"FullLanguageIdIsEnglish", 1031, K::mtWarning, {B::mbCancel, B::mbOK}, "Warning", {"OK", "Cancel"}, "OK", "Cancel"},
+                    FormCase{"ZeroIsEnglish", 0, K::mtError, {B::mbAbort, B::mbRetry, B::mbIgnore}, "Error", {"Abort", "&Retry", "&Ignore"}, "Retry", ""},
+                    FormCase{"GermanRest", 7, K::mtInformation, {B::mbHelp, B::mbAll, B::mbIgnore, B::mbRetry, B::mbAbort}, "Information",
+                             {"Abbruch", "&Wiederholen", "&Ignorieren", "&Alle", "&Hilfe"}, "Retry", ""},
+                    FormCase{"GermanError", 7, K::mtError, {B::mbOK}, "Fehler", {"OK"}, "OK", "OK"},
+                    FormCase{"CustomTakesTheApplicationTitle", 7, K::mtCustom, {B::mbOK}, "Varnelo", {"OK"}, "OK", "OK"}),
+    [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
+
+TEST(MessageDialog, ButtonsStandInOneCentredRowBelowTheText) {
+    const auto form = BuildMessageDialog("A line of text that is long enough to be wider than two buttons side by side.", K::mtWarning,
+                                         {B::mbYes, B::mbNo});
+    auto* yes = form->findChild<QPushButton*>("Yes");
+    auto* no = form->findChild<QPushButton*>("No");
+    auto* message = form->findChild<QLabel*>("Message");
+    EXPECT_EQ(yes->y(), no->y());
+    EXPECT_GT(yes->y(), message->geometry().bottom());
+    EXPECT_LT(yes->geometry().right(), no->x());
+    EXPECT_NEAR(yes->x(), form->width() - 1 - no->geometry().right(), 1);
+    EXPECT_GT(message->x(), form->findChild<QLabel*>("Image")->geometry().right());
+}
+
+struct AnswerCase {
+    const char* name;
+    std::function<void(QWidget&)> answer;
+    TModalResult expected;
+};
+
+class MessageAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(MessageAnswerTest, GivesTheResultOfTheAnswer) {
+    WhenShown(GetParam().answer);
+    EXPECT_EQ(MessageDlg("Question?", K::mtConfirmation, {B::mbYes, B::mbNo, B::mbCancel}), GetParam().expected);
+}
+
+void PressKey(QWidget& dialog, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &press);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageDialog, MessageAnswerTest,
+    testing::Values(AnswerCase{"Yes", [](QWidget& d) { Press(d, "Yes"); }, TModalResult::mrYes},
+                    AnswerCase{"No", [](QWidget& d) { Press(d, "No"); }, TModalResult::mrNo},
+                    AnswerCase{"EscapePressesCancel", [](QWidget& d) { PressKey(d, Qt::Key_Escape); }, TModalResult::mrCancel},
+                    AnswerCase{"ReturnPressesTheDefault", [](QWidget& d) { PressKey(d, Qt::Key_Return); }, TModalResult::mrYes},
+                    AnswerCase{"ClosingTheWindowIsCancel", [](QWidget& d) { d.close(); }, TModalResult::mrCancel}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST(MessageDialog, EscapeWithoutCancelOrNoPressesOK) {
+    WhenShown([](QWidget& d) { PressKey(d, Qt::Key_Escape); });
+    EXPECT_EQ(MessageDlg("Note", K::mtWarning, {B::mbOK}), TModalResult::mrOK);
+}
+
+TEST(MessageDialog, HelpOpensTheHelpContextAndKeepsTheDialogOpen) {
+    int opened = 0;
+    MessageDialogHelp = [&](int context) { opened = context; };
+    WhenShown([](QWidget& d) {
+        Press(d, "Help");
+        EXPECT_TRUE(d.isVisible());
+        Press(d, "OK");
+    });
+    EXPECT_EQ(MessageDlg("Help?", K::mtInformation, {B::mbOK, B::mbHelp}, 42), TModalResult::mrOK);
+    EXPECT_EQ(opened, 42);
+    MessageDialogHelp = nullptr;
+}
+
+TEST(WarningBox, SaveWarningIsAGermanWarningDialogWhenLanguageIsGerman) {
+    LanguageScope german(7);
+    std::string title, cancel;
+    WhenShown([&](QWidget& d) {
+        title = d.windowTitle().toStdString();
+        cancel = d.findChild<QPushButton*>("Cancel")->text().toStdString();
+        Press(d, "Cancel");
+    });
+    EXPECT_FALSE(WarningMessageDlg("Farbtiefe?", TWarningButtons::OKCancel));
+    EXPECT_EQ(title, "Warnung");
+    EXPECT_EQ(cancel, "Abbruch");
+    WhenShown([](QWidget& d) { Press(d, "OK"); });
+    EXPECT_TRUE(WarningMessageDlg("Farbtiefe?", TWarningButtons::OK));
+}
+
+TEST(WarningBox, LibraryWarningKeepsItsEnglishTitleAndTheExclamationIcon) {
+    LanguageScope german(7);
+    std::string title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WhenShown([&](QWidget& d) {
+        auto& box = static_cast<QMessageBox&>(d);
+        title = box.windowTitle().toStdString();
+        text = box.text().toStdString();
+        icon = box.icon();
+        Press(d, "Cancel");
+    });
+    EXPECT_FALSE(WarningMessageBox("PNG-Warning", "PNG: bad chunk", TWarningButtons::OKCancel));
+    EXPECT_EQ(title, "PNG-Warning");
+    EXPECT_EQ(text, "PNG: bad chunk");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    WhenShown([](QWidget& d) { Press(d, "OK"); });
+    EXPECT_TRUE(WarningMessageBox("JPG-Warning", "JPG: odd marker", TWarningButtons::OK));
+}
+
+TEST(Language, OnlyAGermanLocaleGivesGerman) {
+    EXPECT_EQ(LanguageOfLocale(QLocale(QLocale::German, QLocale::Austria)), 7);
+    EXPECT_EQ(LanguageOfLocale(QLocale(QLocale::French, QLocale::France)), 9);
+    EXPECT_EQ(LanguageOfLocale(QLocale(QLocale::English, QLocale::UnitedStates)), 9);
+}
+
+}  // namespace
+}  // namespace varnelo

@@ -1,5 +1,6 @@
 #include "engine/formats/Startup.h"
 
+#include "engine/color/Dither.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
 #include "engine/formats/Bmp.h"
@@ -17,6 +18,7 @@ void InitializeEngine() {
     if (started) return;
     started = true;
     PGGermanMessages = false;
+    BuildDitherClampTable();
     JPEGDecompMethod = 0;
     JPEGCompMethod = 2;
     JPEGCompQuality = 80;

@@ -1,0 +1,33 @@
+#pragma once
+// Pictures to and from the desktop's clipboard. A copied picture is offered as an
+// image that every program can paste and as "image/bmp", a BMP file by the engine's
+// own writer that keeps the palette.
+
+#include <QMimeData>
+#include <memory>
+
+#include "engine/image/PixelGraphic.h"
+
+namespace varnelo {
+
+inline constexpr char BmpMimeType[] = "image/bmp";
+
+// The clipboard's contents for picture.
+std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture);
+
+// Reads picture from data: "image/bmp" through the engine's BMP reader when it is
+// there, else the image Qt offers, as 24 bits with transparency laid over the
+// picture's background colour. Gamma becomes ScreenGamma and the palette is
+// identified anew; OnChange fires once, also when reading fails. Data with neither
+// raises EPGUnknownClipboardFormat before anything changes; bad BMP data raises the
+// reader's errors.
+void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data);
+
+// Whether the clipboard holds a picture to paste.
+bool ClipboardHasBitmap();
+// Reads the clipboard's picture into picture; nothing when it holds none.
+void PasteFromClipboard(TPixelGraphic& picture);
+// Replaces the clipboard's contents with picture.
+void CopyToClipboard(const TPixelGraphic& picture);
+
+}  // namespace varnelo

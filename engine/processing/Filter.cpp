@@ -10,6 +10,7 @@
 #include "engine/image/RowWriter.h"
 #include "engine/processing/ColorRow.h"
 #include "engine/processing/FilterRows.h"
+#include "engine/processing/Rounding.h"
 
 namespace varnelo {
 
@@ -39,19 +40,10 @@ constexpr std::int64_t MaxLookupEntries = std::int64_t{1} << 22;
     throw EPGConvFilter({.de = "TConvFilter: Prozentwert außerhalb des zulässigen Bereiches", .en = "TConvFilter: Percent out of range"});
 }
 
-// x rounded to the nearest integer, halves to the even neighbour.
-long double Nearest(long double x) {
-    const long double below = std::floor(x);
-    const long double fraction = x - below;
-    if (fraction > 0.5L) return below + 1;
-    if (fraction < 0.5L) return below;
-    return std::fmod(below, 2.0L) == 0 ? below : below + 1;
-}
-
 // A builder's weight: nearest(x) as a 32-bit weight; values beyond that range are refused.
 template <class Refuse>
 std::int32_t NearestWeight(long double x, Refuse refuse) {
-    const long double n = Nearest(x);
+    const long double n = RoundHalfEven(x);
     if (!(n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())) refuse();
     return static_cast<std::int32_t>(n);
 }
@@ -59,7 +51,7 @@ std::int32_t NearestWeight(long double x, Refuse refuse) {
 // The filter's rule for one channel, from the weighted sum s and the weight w inside the source.
 std::uint8_t ChannelValue(long double factor, long double offsetTerm, std::int64_t s, std::int64_t w) {
     const long double sum = static_cast<long double>(s);
-    const long double v = Nearest(w != 0 ? factor * sum / static_cast<long double>(w) + offsetTerm : factor * sum + offsetTerm);
+    const long double v = RoundHalfEven(w != 0 ? factor * sum / static_cast<long double>(w) + offsetTerm : factor * sum + offsetTerm);
     if (!(v > 0)) return 0;  // also NaN
     if (v >= 255) return 255;
     return static_cast<std::uint8_t>(v);
@@ -240,7 +232,7 @@ void TConvFilter::SetBlurKernel(TBlurKind kind, bool radial, long double sigma) 
         const long double scale = radial ? 16 / f0 : 16 / (f0 * f0);
         auto reaches = [&](int r) {
             const long double fr = Density(kind, sigma, r);
-            return Nearest(radial ? fr * scale : f0 * fr * scale) > 0;
+            return RoundHalfEven(radial ? fr * scale : f0 * fr * scale) > 0;
         };
         while (radius <= MaxRadius && reaches(radius + 1)) ++radius;
         if (radius > MaxRadius) ThrowWidth();

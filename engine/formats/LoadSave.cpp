@@ -1,0 +1,282 @@
+#include "engine/formats/LoadSave.h"
+
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <typeinfo>
+
+#include "engine/core/Settings.h"
+#include "engine/core/WarningBox.h"
+#include "engine/formats/FileFormat.h"
+#include "engine/processing/Gamma.h"
+#include "engine/processing/Quantize.h"
+#include "engine/processing/Resample.h"
+
+namespace varnelo {
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string ResolutionName(ColorResolution resolution) { return Localized(ColorResolutionNames[static_cast<int>(resolution)]); }
+
+// The writer's class name as people know it, without namespace.
+std::string ClassName(const TFileFormatWriter& writer) {
+    const char* mangled = typeid(writer).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const std::size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+std::string CannotSaveText(const TFileFormatWriter& writer, ColorResolution current) {
+    return PGGermanMessages ? "Die Grafik kann nicht mit der augenblicklichen Farbauflösung (" + ResolutionName(current) + ") in eine " +
+                                  writer.Description + " Datei gespeichert werden"
+                            : "The graphic cannot be saved with to a " + writer.Description + " file the current color resolution (" +
+                                  ResolutionName(current) + ")";
+}
+
+std::string WarningText(const TFileFormatWriter& writer, ColorResolution current, ColorResolution target) {
+    return PGGermanMessages ? CannotSaveText(writer, current) + ".\r\rDie Grafik wird mit einer anderen Auflösung (" +
+                                  ResolutionName(target) + ") gespeichert."
+                            : CannotSaveText(writer, current) + ".\r\rThe graphic will be saved with a different color resolution (" +
+                                  ResolutionName(target) + ").";
+}
+
+// A copy of picture in the target resolution, reporting through the picture's progress events.
+void ConvertAndWrite(TPixelGraphic& picture, ColorResolution target, TFileFormatWriter& writer, TStream& stream) {
+    TPixelGraphic work;
+    work.OnProgressStart = picture.OnProgressStart;
+    work.OnProgress = picture.OnProgress;
+    work.OnProgressEnd = picture.OnProgressEnd;
+    switch (target) {
+        case ColorResolution::BlackWhite:
+            work.SetDepthClass(DepthClass::Bits1);
+            work.SetPaletteIdent(TPaletteIdent::pBlackWhite);
+            break;
+        case ColorResolution::TwoColors:
+            work.SetDepthClass(DepthClass::Bits1);
+            CreateOptimizedPalette(work, picture, 2, false);
+            break;
+        case ColorResolution::Gray16:
+            work.SetDepthClass(DepthClass::Bits4);
+            work.SetPaletteIdent(TPaletteIdent::pGray16);
+            break;
+        case ColorResolution::System16:
+            work.SetDepthClass(DepthClass::Bits4);
+            work.SetPaletteIdent(TPaletteIdent::pSys16);
+            break;
+        case ColorResolution::Colors16:
+            work.SetDepthClass(DepthClass::Bits4);
+            CreateOptimizedPalette(work, picture, 16, false);
+            break;
+        case ColorResolution::Gray256:
+            work.SetDepthClass(DepthClass::Bits8);
+            work.SetPaletteIdent(TPaletteIdent::pGray256);
+            break;
+        case ColorResolution::Colors256:
+            work.SetDepthClass(DepthClass::Bits8);
+            CreateOptimizedPalette(work, picture, 252, true);
+            break;
+        case ColorResolution::TrueColor: work.SetDepthClass(DepthClass::Bits24); break;
+    }
+    work.SetWidth(picture.GetWidth());
+    work.SetHeight(picture.GetHeight());
+    StretchFrom(work, picture);
+    writer.WriteToStream(stream, work);
+}
+
+[[noreturn]] void ThrowFileError(TText what, const std::filesystem::path& path, int error) {
+    throw EStreamError(Localized(what) + path.string() + " (" + std::strerror(error) + ")");
+}
+
+constexpr TText CannotCreate{.de = "Datei kann nicht erstellt werden: ", .en = "Cannot create file: "};
+constexpr TText CannotWrite{.de = "Datei kann nicht geschrieben werden: ", .en = "Cannot write file: "};
+
+// A new file of a unique name beside the target, made exclusively, removed again unless
+// it has been renamed over the target.
+class TTemporaryFile : public TStream {
+public:
+    explicit TTemporaryFile(const std::filesystem::path& target) : target_(target) {
+        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+        std::random_device seed;
+        std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ static_cast<std::uint64_t>(getpid()));
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            char suffix[24];
+            std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+            path_ = folder / ("." + target.filename().string() + suffix);
+            fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) ThrowFileError(CannotCreate, target, errno);
+        }
+        if (fd < 0) ThrowFileError(CannotCreate, target, EEXIST);
+        // A replaced file keeps its permissions.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
+        file_ = ::fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(path_.c_str());
+            ThrowFileError(CannotCreate, target, error);
+        }
+    }
+
+    ~TTemporaryFile() override {
+        if (file_ != nullptr) std::fclose(file_);
+        if (!committed_) ::unlink(path_.c_str());
+    }
+
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override { return std::fwrite(buffer, 1, count, file_); }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
+        if (fseeko(file_, offset, whence) != 0)
+            throw EStreamError({.de = "Ungültige Position im Datenstrom", .en = "Invalid stream position"});
+        return ftello(file_);
+    }
+    std::int64_t Size() override {
+        const std::int64_t here = ftello(file_);
+        fseeko(file_, 0, SEEK_END);
+        const std::int64_t size = ftello(file_);
+        fseeko(file_, here, SEEK_SET);
+        return size;
+    }
+
+    // Flushes the data to the disk and puts the file in the target's place.
+    void Commit() {
+        if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) ThrowFileError(CannotWrite, target_, errno);
+        std::FILE* file = file_;
+        file_ = nullptr;
+        if (std::fclose(file) != 0) ThrowFileError(CannotWrite, target_, errno);
+        if (::rename(path_.c_str(), target_.c_str()) != 0) ThrowFileError(CannotWrite, target_, errno);
+        committed_ = true;
+        // The new directory entry on the disk too, where the folder can be opened.
+        const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+ColorResolution ColorResolutionOf(DepthClass depth, TPaletteIdent ident) {
+    switch (depth) {
+        case DepthClass::Bits1: return ident == TPaletteIdent::pBlackWhite ? ColorResolution::BlackWhite : ColorResolution::TwoColors;
+        case DepthClass::Bits4:
+            return ident == TPaletteIdent::pGray16  ? ColorResolution::Gray16
+                   : ident == TPaletteIdent::pSys16 ? ColorResolution::System16
+                                                    : ColorResolution::Colors16;
+        case DepthClass::Bits8: return ident == TPaletteIdent::pGray256 ? ColorResolution::Gray256 : ColorResolution::Colors256;
+        case DepthClass::Bits24: return ColorResolution::TrueColor;
+    }
+    return ColorResolution::TrueColor;
+}
+
+void LoadFromStreamByExtension(TPixelGraphic& picture, TStream& stream, const std::string& ext) {
+    if (GammaCorrectionOnRead) CheckScreenGamma(ScreenGamma);
+    picture.CompletePendingDrawing();
+    picture.BeginUpdate();
+    struct EndUpdateGuard {
+        TPixelGraphic& picture;
+        ~EndUpdateGuard() { picture.EndUpdate(); }
+    } guard{picture};
+
+    picture.SetSize(0, 0, DepthClass::Bits24);
+    picture.SetGamma(ScreenGamma);
+    TFileFormatReader* reader = FindReader(stream, ext);
+    if (reader == nullptr) throw EPGUnknownFileFormat({.de = "Unbekanntes Dateiformat", .en = "Unknown file-format"});
+    reader->ReadFromStream(stream, picture);
+    if (GammaCorrectionOnRead) CorrectGamma(picture, ScreenGamma);
+    picture.IdentifyPalette();
+}
+
+void LoadFromStream(TPixelGraphic& picture, TStream& stream) { LoadFromStreamByExtension(picture, stream, {}); }
+
+void LoadFromFile(TPixelGraphic& picture, const std::filesystem::path& fileName) {
+    TFileStream stream(fileName, TFileMode::Read);
+    LoadFromStreamByExtension(picture, stream, ExtractExtensionLower(fileName.string()));
+}
+
+void ReadData(TPixelGraphic& picture, TStream& stream) {
+    std::uint8_t size[4];
+    stream.ReadBuffer(size, sizeof size);
+    const std::int64_t length = size[0] | size[1] << 8 | size[2] << 16 | static_cast<std::int64_t>(size[3]) << 24;
+    const std::int64_t start = stream.Position();
+    LoadFromStreamByExtension(picture, stream, "bmp");
+    stream.SetPosition(start + length);
+}
+
+void SaveToStreamByExtension(TPixelGraphic& picture, TStream& stream, const std::string& ext) {
+    picture.CompletePendingDrawing();
+    SortFileFormatWriters();
+    if (FileFormatWriters.empty())
+        throw EPGFileFormatWritersEmpty({.de = "Die Liste FileFormatWriters ist leer!", .en = "Die Liste FileFormatWriters is empty!"});
+    TFileFormatWriter* writer = FindWriter(ext);
+    if (writer == nullptr)
+        throw EPGUnknownExtention(Localized({.de = "Unbekannte Dateinamenerweiterung ", .en = "Unknown file extention "}) + "\"" +
+                                  Lower(ext) + "\"");
+
+    picture.IdentifyPalette();
+    const ColorResolution current = ColorResolutionOf(picture.GetDepthClass(), picture.GetPaletteIdent());
+    const auto& order = ColorResolutionFallback[static_cast<std::size_t>(current)];
+    const auto found = std::find_if(order.begin(), order.end(), [&](std::uint8_t r) { return (writer->CanWriteResolutions & ResolutionBit(r)) != 0; });
+    if (found == order.end())
+        throw EPGCanWriteResolutionsEmpty(ClassName(*writer) +
+                                          Localized({.de = ".CanWriteResolutions ist leer!", .en = ".CanWriteResolutions is empty!"}));
+    const auto target = static_cast<ColorResolution>(*found);
+    if (target == current) {
+        writer->WriteToStream(stream, picture);
+        return;
+    }
+
+    bool convert = true;
+    switch (picture.GetSaveColorResWarningAction()) {
+        case TPGWarningAction::pgwaIgnore: break;
+        case TPGWarningAction::pgwaOKBox: WarningMessageDlg(WarningText(*writer, current, target), TWarningButtons::OK); break;
+        case TPGWarningAction::pgwaOKCancelBox:
+            convert = WarningMessageDlg(WarningText(*writer, current, target), TWarningButtons::OKCancel);
+            break;
+        case TPGWarningAction::pgwaRaise: convert = false; break;
+    }
+    if (!convert) throw EPGCannotWriteColorRes(CannotSaveText(*writer, current));
+    ConvertAndWrite(picture, target, *writer, stream);
+}
+
+void SaveToFile(TPixelGraphic& picture, const std::filesystem::path& fileName) {
+    // Through a link, the file it names is replaced, not the link.
+    std::error_code error;
+    std::filesystem::path target = fileName;
+    if (std::filesystem::is_symlink(fileName, error)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(fileName, error);
+        if (!error) target = resolved;
+    }
+    TTemporaryFile file(target);
+    SaveToStreamByExtension(picture, file, ExtractExtensionLower(fileName.string()));
+    file.Commit();
+}
+
+}  // namespace varnelo

@@ -29,7 +29,12 @@ int AutoDitherErrorLimit(TPaletteIdent ident);
 inline constexpr int DitherLimitTableSize = 511;
 void BuildDitherLimitTable(std::span<std::int32_t, DitherLimitTableSize> table, int limit, bool soft);
 
-// A sum of 16ths to whole levels, halves away from zero.
-constexpr int RoundSixteenths(int s) { return s >= 0 ? (s + 8) / 16 : -((8 - s) / 16); }
+// A sum of 16ths to whole levels, halves away from zero: (s + 8) div 16, or −((8 − s) div 16)
+// below 0. Written on the magnitude, without a branch on the sign, which dithering flips often.
+constexpr int RoundSixteenths(int s) {
+    const int sign = s < 0 ? -1 : 0;
+    const int level = ((s ^ sign) - sign + 8) >> 4;
+    return (level ^ sign) - sign;
+}
 
 }  // namespace varnelo

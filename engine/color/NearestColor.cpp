@@ -145,27 +145,19 @@ const TSpecial252Tables& Special252Tables() {
     return tables;
 }
 
-// The first candidate, replaced only by a strictly nearer one.
+// The candidate at the smallest distance, the first of equals. Candidates ascend, so
+// the least of distance × 256 + index is it, found without a branch per candidate.
 int BestOf(const std::uint8_t* first, const std::uint8_t* last, std::span<const TRGB> palette, TRGB color) {
-    int result = *first;
-    int best = ColorDistance(color, palette[result]);
-    for (const std::uint8_t* p = first + 1; p != last; ++p) {
-        const int d = ColorDistance(color, palette[*p]);
-        if (d < best) {
-            best = d;
-            result = *p;
-        }
-    }
-    return result;
+    int best = INT_MAX;
+    for (const std::uint8_t* p = first; p != last; ++p) best = std::min(best, ColorDistance(color, palette[*p]) << 8 | *p);
+    return best & 0xFF;
 }
 
 int Sys16Nearest(TRGB color, std::span<const TRGB> palette) {
     if (palette.size() < 16) return ExactNearestIndex(palette, color);
     const auto& c = Sys16Candidates()[(RedOf(color) >> 6) * 16 + (GreenOf(color) >> 6) * 4 + (BlueOf(color) >> 6)];
-    // Repeated places are not visited again: c1 only when it differs from c0, c2 only
-    // when c1 did and c2 differs from c1.
-    const int count = c[1] == c[0] ? 1 : c[2] == c[1] ? 2 : 3;
-    return BestOf(c.data(), c.data() + count, palette, color);
+    // A repeated place can neither win nor change the winner, so all three are measured.
+    return BestOf(c.data(), c.data() + 3, palette, color);
 }
 
 int Special252Nearest(TRGB color, std::span<const TRGB> palette) {

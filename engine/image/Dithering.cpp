@@ -56,7 +56,10 @@ void TPixelGraphic::DitherPixel(int x, int y, int r, int g, int b) {
     auto limited = [limit](std::int32_t sum) { return limit[std::clamp(RoundSixteenths(sum), -255, 255)]; };
 
     auto store = [this, x, y](int index) {
-        SetRawPixel(x, y, static_cast<std::uint32_t>(index));
+        if (depth_ == DepthClass::Bits8 && y >= 0 && y < height_ && x < width_ && bits_ && !gdiFlushPending_)
+            bits_[static_cast<std::int64_t>(height_ - 1 - y) * bytesPerLine_ + x] = static_cast<std::uint8_t>(index);
+        else
+            SetRawPixel(x, y, static_cast<std::uint32_t>(index));
         if (paletteIdent_ == TPaletteIdent::pTrueColor) return static_cast<TRGB>(index);
         return static_cast<unsigned>(index) < palette_.size() ? palette_[index] : GetPaletteEntry(index);
     };

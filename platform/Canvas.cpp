@@ -119,6 +119,7 @@ void DrawScaledByDevice(QPainter& painter, const TAxis& ax, const TAxis& ay, con
     const QImage image = PictureToQImage(picture);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     const QPaintEngine* engine = painter.paintEngine();
     const bool rasterOp = rop >= QPainter::RasterOp_SourceOrDestination;
     if (engine && engine->hasFeature(rasterOp ? QPaintEngine::RasterOpModes : QPaintEngine::PorterDuff))

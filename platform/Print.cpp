@@ -1,0 +1,59 @@
+#include "platform/Print.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/Errors.h"
+
+namespace varnelo {
+
+TRect PrintRect(int width, int height, int pageWidth, int pageHeight, int aspectX, int aspectY) {
+    if (width <= 0 || height <= 0 || pageWidth <= 0 || pageHeight <= 0 || aspectX <= 0 || aspectY <= 0) return {};
+    using Real = long double;
+    const Real ratio = static_cast<Real>(width) / height;
+    // Narrower than the page (both as seen on paper): it fills the page's height.
+    if (ratio < static_cast<Real>(pageWidth) * aspectX / (static_cast<Real>(pageHeight) * aspectY)) {
+        const auto printed = static_cast<std::int64_t>(std::nearbyint(pageHeight * ratio * aspectY / aspectX));
+        const int left = static_cast<int>((pageWidth - printed) / 2);
+        return {left, 0, pageWidth - left, pageHeight};
+    }
+    const auto printed = static_cast<std::int64_t>(std::nearbyint(pageWidth * (static_cast<Real>(height) / width) * aspectX / aspectY));
+    const int top = static_cast<int>((pageHeight - printed) / 2);
+    return {0, top, pageWidth, pageHeight - top};
+}
+
+QString PrintDocumentTitle(const TPixelGraphic& picture) {
+    return QGuiApplication::applicationDisplayName() + " Graphic " + QString::number(picture.GetWidth()) + "x" +
+           QString::number(picture.GetHeight()) + "x" + QString::number(std::int64_t{1} << picture.GetBitsPerPixel());
+}
+
+void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool autoOrientation, QWidget* owner) {
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    if (width == 0 || height == 0) return;
+    if (showDialog) {
+        QPrintDialog dialog(&printer, owner);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    struct RestoreOrientation {
+        QPrinter& printer;
+        QPageLayout::Orientation orientation;
+        ~RestoreOrientation() { printer.setPageOrientation(orientation); }
+    } restore{printer, printer.pageLayout().orientation()};
+    if (autoOrientation && width != height) printer.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(PrintDocumentTitle(picture));
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EPixelGraphic({.de = "Der Druckauftrag kann nicht beginnen", .en = "The print job cannot start"});
+    // Printer pixels are in the ratio of the resolutions across: a pixel is 1/dpiX wide and 1/dpiY high.
+    const TRect rect = PrintRect(width, height, printer.width(), printer.height(), printer.logicalDpiY(), printer.logicalDpiX());
+    Draw(painter, rect, picture);
+    painter.end();
+}
+
+}  // namespace varnelo

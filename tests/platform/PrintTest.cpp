@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+
+#include "engine/core/Errors.h"
+#include "platform/Print.h"
+
+namespace varnelo {
+namespace {
+
+struct RectCase {
+    const char* name;
+    int width, height, pageWidth, pageHeight, aspectX, aspectY;
+    TRect expected;
+};
+
+class PrintRectTest : public testing::TestWithParam<RectCase> {};
+
+TEST_P(PrintRectTest, FitsAndCentresThePicture) {
+    const RectCase& c = GetParam();
+    const TRect r = PrintRect(c.width, c.height, c.pageWidth, c.pageHeight, c.aspectX, c.aspectY);
+    EXPECT_EQ(r.Left, c.expected.Left);
+    EXPECT_EQ(r.Top, c.expected.Top);
+    EXPECT_EQ(r.Right, c.expected.Right);
+    EXPECT_EQ(r.Bottom, c.expected.Bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Print, PrintRectTest,
+    testing::Values(RectCase{"WideFillsTheWidth", 400, 300, 480, 660, 1, 1, {0, 150, 480, 510}},
+                    RectCase{"TallFillsTheHeight", 200, 400, 480, 660, 1, 1, {75, 0, 405, 660}},
+                    RectCase{"HalfRoundsToEven", 1, 2, 480, 661, 1, 1, {75, 0, 405, 661}},
+                    // Pixels twice as wide as high: the page is 960 × 660 on paper, wider than 4 : 3.
+                    RectCase{"WidePixels", 400, 300, 480, 660, 2, 1, {20, 0, 460, 660}},
+                    RectCase{"TallPixels", 300, 400, 480, 660, 1, 2, {0, 170, 480, 490}},
+                    RectCase{"NoPage", 10, 10, 0, 660, 1, 1, {0, 0, 0, 0}}),
+    [](const testing::TestParamInfo<RectCase>& info) { return info.param.name; });
+
+TEST(Print, DocumentTitleNamesSizeAndColours) {
+    TPixelGraphic picture;
+    picture.SetSize(400, 300, DepthClass::Bits24);
+    EXPECT_EQ(PrintDocumentTitle(picture).toStdString(), "Varnelo Graphic 400x300x16777216");
+    picture.SetSize(7, 5, DepthClass::Bits1);
+    EXPECT_EQ(PrintDocumentTitle(picture).toStdString(), "Varnelo Graphic 7x5x2");
+}
+
+// A PDF printer with a page of 480 × 660 points at 72 dpi and no margins.
+class PdfPrint : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(72);
+        printer.setOutputFileName(PdfPath());
+        printer.setPageSize(QPageSize(QSizeF(480, 660), QPageSize::Point, "Test", QPageSize::ExactMatch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        picture.SetSize(4, 3, DepthClass::Bits24);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) picture.SetPixelColor(x, y, MakeRGB(40 + 60 * x, 30 + 90 * y, 200 - 40 * x));
+    }
+
+    QString PdfPath() const { return dir.filePath("page.pdf"); }
+
+    QImage Rendered() const {
+        const QString prefix = dir.filePath("page");
+        EXPECT_EQ(QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", PdfPath(), prefix}), 0);
+        return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Each picture pixel at the centre of its block, white just outside the rectangle.
+    void ExpectPictureIn(const QImage& page, const TRect& r) {
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+        };
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int px = r.Left + (2 * x + 1) * (r.Right - r.Left) / 8;
+                const int py = r.Top + (2 * y + 1) * (r.Bottom - r.Top) / 6;
+                const TRGB c = picture.GetPixelColor(x, y);
+                EXPECT_TRUE(near(page.pixel(px, py), qRgb(RedOf(c), GreenOf(c), BlueOf(c)))) << x << ", " << y;
+            }
+        const TRGB corner = picture.GetPixelColor(0, 0);
+        EXPECT_TRUE(near(page.pixel(r.Left + 1, r.Top + 1), qRgb(RedOf(corner), GreenOf(corner), BlueOf(corner))));
+        if (r.Top > 1) {
+            EXPECT_TRUE(near(page.pixel(r.Left + 1, r.Top - 2), qRgb(255, 255, 255)));
+        }
+        if (r.Left > 1) {
+            EXPECT_TRUE(near(page.pixel(r.Left - 2, r.Top + 1), qRgb(255, 255, 255)));
+        }
+    }
+
+    QTemporaryDir dir;
+    QPrinter printer;
+    TPixelGraphic picture;
+};
+
+TEST_F(PdfPrint, WidePictureFillsThePageWidth) {
+    Print(picture, printer, false, false, nullptr);
+    const QImage page = Rendered();
+    ASSERT_EQ(page.size(), QSize(480, 660));
+    ExpectPictureIn(page, {0, 150, 480, 510});
+    EXPECT_EQ(printer.docName().toStdString(), "Varnelo Graphic 4x3x16777216");
+}
+
+TEST_F(PdfPrint, AutoOrientationPrintsAWidePictureInLandscapeAndRestoresPortrait) {
+    Print(picture, printer, false, true, nullptr);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    const QImage page = Rendered();
+    ASSERT_EQ(page.size(), QSize(660, 480));
+    // 4 : 3 is narrower than 660 : 480, so the picture fills the height: 640 wide.
+    ExpectPictureIn(page, {10, 0, 650, 480});
+}
+
+TEST_F(PdfPrint, CancelledDialogPrintsNothing) {
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    Print(picture, printer, true, true, nullptr);
+    EXPECT_FALSE(QFile::exists(PdfPath()));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(PdfPrint, EmptyPicturePrintsNothing) {
+    picture.SetSize(0, 3, DepthClass::Bits24);
+    Print(picture, printer, false, true, nullptr);
+    EXPECT_FALSE(QFile::exists(PdfPath()));
+}
+
+TEST_F(PdfPrint, JobThatCannotStartRaisesAndRestoresTheOrientation) {
+    printer.setOutputFileName(dir.filePath("missing/folder/page.pdf"));
+    EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+}  // namespace
+}  // namespace varnelo

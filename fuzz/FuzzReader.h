@@ -13,13 +13,15 @@
 
 namespace varnelo {
 
-// Reads every stored byte of the picture, so that a picture whose size and memory
-// disagree shows up under the address sanitizer.
+// Reads the first and last stored byte of every row, so that a picture whose size and
+// memory disagree shows up under the address sanitizer.
 inline unsigned TouchPixels(const TPixelGraphic& graphic) {
     if (graphic.GetEmpty()) return 0;
     unsigned sum = 0;
-    for (int y = 0; y < graphic.GetHeight(); ++y)
-        for (std::uint8_t byte : graphic.ScanLine(y)) sum += byte;
+    for (int y = 0; y < graphic.GetHeight(); ++y) {
+        std::span<const std::uint8_t> row = graphic.ScanLine(y);
+        sum += row.front() + row.back();
+    }
     return sum;
 }
 

@@ -113,8 +113,8 @@ void ReadAsciiBitRow(PxMInput& in, std::span<std::uint8_t> row, int width) {
     }
 }
 
-void ReadAsciiSamples(PxMInput& in, std::span<std::uint8_t> row, int samples, std::int32_t maxVal, bool rgb) {
-    for (int i = 0; i < samples; ++i) {
+void ReadAsciiSamples(PxMInput& in, std::span<std::uint8_t> row, std::size_t samples, std::int32_t maxVal, bool rgb) {
+    for (std::size_t i = 0; i < samples; ++i) {
         std::uint8_t value = Scale(in.ReadNumber(), maxVal);
         // Red, green, blue in the file; blue, green, red in the picture.
         row[rgb ? i + 2 - 2 * (i % 3) : i] = value;
@@ -174,8 +174,8 @@ void TPxMFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
             std::span<std::uint8_t> row = graphic.ScanLine(y);
             switch (kind) {
             case 1: ReadAsciiBitRow(in, row, width); break;
-            case 2: ReadAsciiSamples(in, row, width, maxVal, false); break;
-            case 3: ReadAsciiSamples(in, row, 3 * width, maxVal, true); break;
+            case 2: ReadAsciiSamples(in, row, static_cast<std::size_t>(width), maxVal, false); break;
+            case 3: ReadAsciiSamples(in, row, 3 * static_cast<std::size_t>(width), maxVal, true); break;
             case 4:
                 in.ReadBytes(samples);
                 for (std::size_t i = 0; i < samples.size(); ++i) row[i] = static_cast<std::uint8_t>(~samples[i]);
@@ -253,7 +253,7 @@ private:
 };
 
 // The stored value of pixel x of a row: a palette index, or at 24 bits the colour.
-std::uint32_t StoredValue(std::span<const std::uint8_t> row, int x, DepthClass depth) {
+std::uint32_t StoredValue(std::span<const std::uint8_t> row, std::size_t x, DepthClass depth) {
     switch (depth) {
     case DepthClass::Bits1: return row[x / 8] >> (7 - x % 8) & 1;
     case DepthClass::Bits4: return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F;

@@ -23,9 +23,7 @@ constexpr std::int64_t RunLengthRatio = 1024;
 
 [[noreturn]] void HeaderFieldsNeverShort() { __builtin_trap(); }
 
-std::string SizeText(std::int64_t width, std::int64_t height) {
-    return std::to_string(width) + " × " + std::to_string(height) + Localized({.de = " Pixeln", .en = " pixels"});
-}
+std::string SizeText(std::int64_t width, std::int64_t height) { return std::to_string(width) + " × " + std::to_string(height); }
 
 // Reads up to count bytes, as many as the stream holds; gives the number read.
 std::size_t ReadUpTo(TStream& stream, std::uint8_t* destination, std::size_t count) {
@@ -67,16 +65,19 @@ void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data,
     const std::int64_t size = static_cast<std::int64_t>(data.size());
     const std::int64_t tenth = size / 10;
     const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
     std::int64_t x = 0;
-    std::int64_t y = picture.GetHeight() - 1;
+    std::int64_t y = height - 1;
     std::int64_t p = 0;
-    // Pixels outside the picture go to SetRawPixel as such (dropped, or refused with RangeCheck);
-    // RLE4 skips those right of the picture itself.
-    auto store = [&](std::int64_t column, std::uint32_t value) {
-        if (rle4 && column >= width) return;
-        const int cx = column > INT_MAX ? INT_MAX : static_cast<int>(column);
-        const int cy = y < 0 ? -1 : static_cast<int>(y);
-        picture.SetRawPixel(cx, cy, value);
+    // Stores pixels k = 0 .. count - 1 of a run from column x of row y. Pixels outside the
+    // picture are handed to SetRawPixel, which drops them or, with RangeCheck, refuses the
+    // first; RLE4 skips those right of the picture itself. Dropped pixels are not visited.
+    auto storeRun = [&](std::int64_t count, auto valueOf) {
+        std::int64_t end = count;
+        if (rle4 || !picture.RangeCheck) end = std::clamp<std::int64_t>(width - x, 0, count);
+        if (!picture.RangeCheck && (y < 0 || y >= height)) end = 0;
+        const int row = y < 0 ? -1 : static_cast<int>(y);
+        for (std::int64_t k = 0; k < end; ++k) picture.SetRawPixel(static_cast<int>(std::min<std::int64_t>(x + k, INT_MAX)), row, valueOf(k));
     };
     auto nibble = [](std::uint8_t byte, std::int64_t k) -> std::uint32_t { return k % 2 == 0 ? byte >> 4 : byte & 0x0F; };
 
@@ -84,7 +85,7 @@ void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data,
         const std::uint8_t first = data[p];
         const std::uint8_t second = data[p + 1];
         if (first > 0) {
-            for (std::int64_t k = 0; k < first; ++k) store(x + k, rle4 ? nibble(second, k) : second);
+            storeRun(first, [&](std::int64_t k) { return rle4 ? nibble(second, k) : second; });
             x += first;
             p += 2;
         } else if (second == 0) {
@@ -102,13 +103,10 @@ void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data,
             const std::int64_t count = second;
             const std::int64_t bytes = rle4 ? (count + 1) / 2 : count;
             const std::int64_t present = std::min(bytes, size - (p + 2));
+            const std::uint8_t* run = data.data() + p + 2;
             // A run cut off by the end of the data stores the pixels it has and ends decoding.
-            for (std::int64_t k = 0; k < count; ++k) {
-                const std::int64_t byteIndex = rle4 ? k / 2 : k;
-                if (byteIndex >= present) break;
-                const std::uint8_t byte = data[p + 2 + byteIndex];
-                store(x + k, rle4 ? nibble(byte, k) : byte);
-            }
+            storeRun(std::min(count, rle4 ? 2 * present : present),
+                     [&](std::int64_t k) { return rle4 ? nibble(run[k / 2], k) : std::uint32_t{run[k]}; });
             if (present < bytes) break;
             x += count;
             p += 2 + bytes + (bytes % 2);
@@ -196,11 +194,14 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
 
     const TDIBHeader header = ReadDIBHeader(stream, coreHeader);
     const DepthClass depth = BitCountToDepthClass(header.bitCount);
-    if (header.height == INT32_MIN)
-        throw EPGInvalidSize(Localized({.de = "Bild zu groß: ", .en = "Picture too large: "}) +
-                             SizeText(header.width, -std::int64_t{header.height}));
+    const std::int64_t rows = header.height < 0 ? -std::int64_t{header.height} : header.height;
+    // Tested without forming the product, which 31-bit sides can take beyond 64 bits.
+    const std::int64_t bytesPerLine = header.width < 0 ? 0 : BytesPerLineOf(header.width, depth);
+    if (rows > INT_MAX || (rows > 0 && bytesPerLine > MaxImageSize / rows))
+        throw EPGInvalidSize(Localized({.de = "Bild zu groß: ", .en = "Picture too large: "}) + SizeText(header.width, rows) +
+                             Localized({.de = " Pixel", .en = " pixels"}));
     const int width = header.width;
-    const int height = header.height < 0 ? -header.height : header.height;
+    const int height = static_cast<int>(rows);
 
     // The table in the data has `declared` entries; the picture keeps what its depth holds.
     const int capacity = ColorCountOf(depth);
@@ -210,14 +211,14 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
     const bool runLength = header.compression != 0;
 
     if (width >= 0) {
-        const std::int64_t imageSize = BytesPerLineOf(width, depth) * height;
+        const std::int64_t imageSize = bytesPerLine * height;
         const std::int64_t afterTable = std::max<std::int64_t>(0, stream.Remaining() - declared * entrySize);
         const std::int64_t data = runLength ? std::min<std::int64_t>(afterTable, header.sizeImage) : afterTable;
         const std::int64_t ratio = runLength ? RunLengthRatio : UncompressedRatio;
-        if (imageSize > FreeImageSize && imageSize <= MaxImageSize && imageSize / ratio > data)
+        if (imageSize > FreeImageSize && imageSize / ratio > data)
             throw EPGBMPFileFormatReader(Localized({.de = "Bitmap-Daten zu kurz für ein Bild von ",
                                                     .en = "Bitmap data too short for a picture of "}) +
-                                         SizeText(width, height));
+                                         SizeText(width, height) + Localized({.de = " Pixeln", .en = " pixels"}));
     }
     ResizeForReading(picture, width, height, depth);
 

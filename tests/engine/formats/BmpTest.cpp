@@ -394,7 +394,9 @@ TEST(BmpRead, ImpossibleSizesAreRefusedBeforeAnythingChanges) {
     picture.SetSize(3, 3, DepthClass::Bits8);
     picture.SetPaletteCount(4);
     EXPECT_EQ(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.width = -4}, Bytes(64, 0))); }), "Negative width");
-    EXPECT_NE(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.height = INT_MIN}, Bytes(64, 0))); }), "");
+    EXPECT_EQ(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.height = INT_MIN}, Bytes(64, 0))); }),
+              "Picture too large: 1 × 2147483648 pixels");
+    EXPECT_NE(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.width = INT_MAX, .height = -INT_MAX}, Bytes(64, 0))); }), "");
     // 4.8 GB of pixels, and 100 MB claimed by a file of 100 bytes.
     EXPECT_NE(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.width = 40000, .height = 40000}, Bytes(64, 0))); }), "");
     EXPECT_EQ(MessageOf<EPGBMPFileFormatReader>([&] { Load(picture, WindowsBmp({.width = 10000, .height = 10000, .bitCount = 8}, Bytes(64, 0))); }),
@@ -510,8 +512,12 @@ TEST(Rle, HostileCodesStayInsideThePictureAndTheData) {
     Load(picture, RleBmp(4, 1, false, {1, 9, 0, 2, 1}, 5));
     EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{9, 0, 0, 0}));
 
+    // With RangeCheck, RLE8 refuses a pixel right of the picture; RLE4 skips those and refuses only rows above it.
     picture.RangeCheck = true;
     EXPECT_THROW(Load(picture, RleBmp(2, 1, false, {3, 1}, 2)), EPGXYIndexOutOfRange);
+    Load(picture, RleBmp(2, 1, true, {3, 0x11}, 2));
+    EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_THROW(Load(picture, RleBmp(2, 1, true, {0, 0, 1, 0x11}, 4)), EPGXYIndexOutOfRange);
 }
 
 TEST(BmpRead, RasterProgressComesInTenthsAboveOneHundredBytes) {

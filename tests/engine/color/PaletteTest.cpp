@@ -135,6 +135,24 @@ TEST(SetPaletteIdent, ClearsOrRelabels) {
     EXPECT_EQ(picture.GetPaletteCount(), 0);
 }
 
+// A palette longer than the depth's colour table lives in the palette alone; the table
+// keeps its capacity.
+TEST(SetPaletteIdent, LongerThanTheColourTableKeepsTheTable) {
+    TPixelGraphic mono;
+    mono.SetSize(3, 1, DepthClass::Bits1);
+    mono.SetPaletteIdent(P::pSys16);
+    EXPECT_EQ(mono.GetPaletteIdent(), P::pSys16);
+    EXPECT_EQ(mono.GetPaletteCount(), 16);
+    ASSERT_EQ(mono.BitmapInfo().size(), 40u + 2 * 4);
+    EXPECT_EQ(mono.BitmapInfo()[40 + 4 + 2], 128);
+
+    TPixelGraphic trueColor;
+    trueColor.SetSize(3, 1, DepthClass::Bits24);
+    trueColor.SetPaletteIdent(P::pGray4);
+    EXPECT_EQ(trueColor.GetPaletteIdent(), P::pGray4);
+    EXPECT_EQ(trueColor.BitmapInfo().size(), 40u);
+}
+
 struct IdentifyCase {
     const char* name;
     DepthClass depth;

@@ -119,12 +119,18 @@ class TSourceRows {
 public:
     TSourceRows(const TPixelGraphic& source, Int x0, Int x1) : source_(source), x0_(static_cast<int>(x0)), x1_(static_cast<int>(x1)) {
         if (source.GetDepthClass() == DepthClass::Bits24) return;
-        buffer_.resize(static_cast<std::size_t>(source.GetWidth()));
+        buffer_.resize(static_cast<std::size_t>(source.GetWidth()) + 1);
         const bool identity = source.GetPaletteIdent() == TPaletteIdent::pTrueColor;
         for (int i = 0; i < 256; ++i) {
             valid_[i] = identity || i < source.GetPaletteCount();
             if (valid_[i]) colors_[i] = Bgr::FromRGB(source.GetPaletteEntry(i));
         }
+    }
+
+    // Bytes that may be read from the start of row y on.
+    std::int64_t Readable(int y) const {
+        if (source_.GetDepthClass() != DepthClass::Bits24) return static_cast<std::int64_t>(3 * buffer_.size());
+        return (std::int64_t{y} + 1) * source_.BytesPerLine();
     }
 
     // Pixel j of the result is source column j.
@@ -246,34 +252,42 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
         !TDivider::For(static_cast<std::uint32_t>(vDivisor), static_cast<std::uint32_t>(255 * vDivisor), vDivider))
         return;
     taps.divider = hDivider;
+    taps.BuildPlanes();
 
     const TResampleKernels& kernels = *ActiveResampleKernels();
     TSourceRows sourceRows(source, xMin, xMax);
     const int pixels = static_cast<int>(columns.size());
     const int bytes = 3 * pixels;
 
-    // The two most recently sampled source rows: consecutive destination rows share theirs.
-    struct TCached {
-        int row = -1;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::array<TCached, 2> cache;
-    int lastUsed = 0;
+    // The sampled source rows of the current window; destination rows move down the source,
+    // so a ring as long as the longest vertical span holds every row a destination row needs.
+    int capacity = 1;
+    for (const TRowTaps& t : rows) capacity = std::max(capacity, t.count);
+    std::vector<std::uint8_t> ring(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(bytes));
+    std::vector<int> ringRow(static_cast<std::size_t>(capacity), -1);
     auto sampled = [&](int y) -> const std::uint8_t* {
-        for (int k = 0; k < 2; ++k)
-            if (cache[k].row == y) {
-                lastUsed = k;
-                return cache[k].bytes.data();
-            }
-        TCached& slot = cache[1 - lastUsed];
-        slot.bytes.resize(static_cast<std::size_t>(bytes));
-        slot.row = -1;
-        kernels.horizontal(BytesOf(sourceRows.Row(y)), taps, slot.bytes.data());
-        slot.row = y;
-        lastUsed = 1 - lastUsed;
-        return slot.bytes.data();
+        const std::size_t slot = static_cast<std::size_t>(y % capacity);
+        std::uint8_t* data = ring.data() + slot * static_cast<std::size_t>(bytes);
+        if (ringRow[slot] != y) {
+            ringRow[slot] = -1;
+            kernels.horizontal(BytesOf(sourceRows.Row(y)), sourceRows.Readable(y), taps, data);
+            ringRow[slot] = y;
+        }
+        return data;
     };
-    std::vector<std::int32_t> acc;
+    // Exact halving on both axes (every column and row the mean of two, weights 1 and 1)
+    // takes both passes at once.
+    bool halving = hDivisor == 2 && vDivisor == 2 && pixels > 0;
+    for (int a = 0; halving && a < pixels; ++a)
+        halving = taps.count[a] == 2 && taps.first[a] == taps.first[0] + 2 * a && taps.weights[2 * a] == 1 && taps.weights[2 * a + 1] == 1;
+    for (std::size_t r = 0; halving && r < rows.size(); ++r)
+        halving = !rows[r].inside || (rows[r].count == 2 && rowWeights[rows[r].offset].second == 1 &&
+                                      rowWeights[rows[r].offset + 1].second == 1 &&
+                                      rowWeights[rows[r].offset + 1].first == rowWeights[rows[r].offset].first + 1);
+
+    std::vector<const std::uint8_t*> rowData(static_cast<std::size_t>(capacity));
+    std::vector<std::int32_t> rowWeight(static_cast<std::size_t>(capacity));
+    std::vector<std::int32_t> scratch(static_cast<std::size_t>(bytes));
 
     const TRowArea area{.firstRow = static_cast<int>(r0),
                         .lastRow = static_cast<int>(r1),
@@ -286,12 +300,23 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
         std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row.data());
         const auto* tap = rowWeights.data() + t.offset;
         if (t.count == 1 && tap->second == vDivisor) {
-            kernels.horizontal(BytesOf(sourceRows.Row(tap->first)), taps, out);
+            kernels.horizontal(BytesOf(sourceRows.Row(tap->first)), sourceRows.Readable(tap->first), taps, out);
             return true;
         }
-        acc.resize(static_cast<std::size_t>(bytes));
-        for (int k = 0; k < t.count; ++k) kernels.accumulate(acc.data(), sampled(tap[k].first), tap[k].second, bytes, k == 0);
-        kernels.finish(out, acc.data(), vDivider, bytes);
+        if (halving) {
+            const int top = tap[0].first, bottom = tap[1].first;
+            const int x = 3 * taps.first[0];
+            if (source.GetDepthClass() == DepthClass::Bits24) {
+                kernels.halve(BytesOf(sourceRows.Row(top)) + x, sourceRows.Readable(top) - x, BytesOf(sourceRows.Row(bottom)) + x,
+                              sourceRows.Readable(bottom) - x, out, pixels);
+                return true;
+            }
+        }
+        for (int k = 0; k < t.count; ++k) {
+            rowData[static_cast<std::size_t>(k)] = sampled(tap[k].first);
+            rowWeight[static_cast<std::size_t>(k)] = tap[k].second;
+        }
+        kernels.vertical(out, rowData.data(), rowWeight.data(), t.count, vDivider, bytes, scratch.data());
         return true;
     });
 }

@@ -16,6 +16,10 @@ struct TDivider {
     std::uint32_t divisor = 1;
     std::uint64_t multiplier = 1;
     int shift = 0;
+    // The same in 32-bit products, when maxNumerator·multiplier32 < 2^32 allows it.
+    bool fits32 = false;
+    std::uint32_t multiplier32 = 1;
+    int shift32 = 0;
     // Fails (returns false) when no multiplier below 2^32 is exact for the range.
     static bool For(std::uint32_t divisor, std::uint32_t maxNumerator, TDivider& result);
     std::uint32_t operator()(std::uint32_t n) const { return static_cast<std::uint32_t>((n * multiplier) >> shift); }
@@ -30,15 +34,28 @@ struct THorizontalTaps {
     std::vector<std::int32_t> weights;
     int maxCount = 0;
     TDivider divider;
+    // The same taps as maxCount planes of every output pixel, for kernels that work on
+    // several pixels at once: byte offset 3·(first + t) and weight of tap t, where taps
+    // beyond a pixel's count repeat its first tap with weight 0.
+    std::vector<std::int32_t> planeOffsets;
+    std::vector<std::int32_t> planeWeights;
+    // Byte just past the last tap's pixel, per output pixel (non-decreasing).
+    std::vector<std::int32_t> end;
+    void BuildPlanes();
 };
 
 struct TResampleKernels {
-    // out (3 bytes per pixel, blue, green, red) := the sampled row of source, for taps.first.size() pixels.
-    void (*horizontal)(const std::uint8_t* source, const THorizontalTaps& taps, std::uint8_t* out);
-    // acc[k] := row[k]·weight (start) or acc[k] += row[k]·weight, for k < bytes.
-    void (*accumulate)(std::int32_t* acc, const std::uint8_t* row, std::int32_t weight, int bytes, bool start);
-    // out[k] := acc[k] div divisor.
-    void (*finish)(std::uint8_t* out, const std::int32_t* acc, const TDivider& divider, int bytes);
+    // out (3 bytes per pixel, blue, green, red) := the sampled row of source, for
+    // taps.first.size() pixels. readable: bytes that may be read from source on.
+    void (*horizontal)(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps, std::uint8_t* out);
+    // out[k] := (sum of rows[i][k]·weights[i] over i < count) div divisor, for k < bytes;
+    // scratch holds bytes values.
+    void (*vertical)(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count,
+                     const TDivider& divider, int bytes, std::int32_t* scratch);
+    // Exact halving on both axes: out pixel a := ((p + q) div 2 + (r + s) div 2) div 2 per
+    // channel, p and q pixels 2a and 2a + 1 of top, r and s those of bottom. readable as above.
+    void (*halve)(const std::uint8_t* top, std::int64_t topReadable, const std::uint8_t* bottom, std::int64_t bottomReadable,
+                  std::uint8_t* out, int pixels);
 };
 
 const TResampleKernels& PlainResampleKernels();

@@ -1,6 +1,11 @@
-// The row kernels, written once and compiled twice: for any x86-64 and for AVX2. The
-// loops are shaped for the compiler's vectorizer; every operation is an exact integer
-// one, so both builds give the same bytes.
+// The row kernels: plain C++ for any x86-64, and an AVX2 build in which the horizontal
+// kernel samples eight output pixels at once and the vertical loops are vectorized by the
+// compiler. Every operation is an exact integer one, so both builds give the same bytes.
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "engine/processing/ResampleKernels.h"
 
@@ -8,14 +13,14 @@ namespace varnelo {
 
 namespace {
 
-[[gnu::always_inline]] inline void HorizontalImpl(const std::uint8_t* source, const THorizontalTaps& taps, std::uint8_t* out) {
-    const int pixels = static_cast<int>(taps.first.size());
+[[gnu::always_inline]] inline void HorizontalPixels(const std::uint8_t* source, const THorizontalTaps& taps, std::uint8_t* out, int from,
+                                                    int to) {
     const std::int32_t* first = taps.first.data();
     const std::int32_t* count = taps.count.data();
     const std::int32_t* offset = taps.offset.data();
     const std::int32_t* weights = taps.weights.data();
     const TDivider divider = taps.divider;
-    for (int a = 0; a < pixels; ++a) {
+    for (int a = from; a < to; ++a) {
         const std::uint8_t* p = source + 3 * first[a];
         const std::int32_t* w = weights + offset[a];
         const int n = count[a];
@@ -32,55 +37,212 @@ namespace {
     }
 }
 
-[[gnu::always_inline]] inline void AccumulateImpl(std::int32_t* __restrict acc, const std::uint8_t* __restrict row, std::int32_t weight,
-                                                  int bytes, bool start) {
-    if (start)
-        for (int k = 0; k < bytes; ++k) acc[k] = row[k] * weight;
-    else
-        for (int k = 0; k < bytes; ++k) acc[k] += row[k] * weight;
+template <int Count>
+[[gnu::always_inline]] inline void VerticalFixed(std::uint8_t* __restrict out, const std::uint8_t* const* rows, const std::int32_t* weights,
+                                                 const TDivider& divider, int bytes) {
+    const std::uint8_t* r[Count];
+    std::uint32_t w[Count];
+    for (int i = 0; i < Count; ++i) r[i] = rows[i], w[i] = static_cast<std::uint32_t>(weights[i]);
+    if (divider.fits32) {
+        const std::uint32_t m = divider.multiplier32;
+        const int s = divider.shift32;
+        for (int k = 0; k < bytes; ++k) {
+            std::uint32_t acc = 0;
+            for (int i = 0; i < Count; ++i) acc += r[i][k] * w[i];
+            out[k] = static_cast<std::uint8_t>((acc * m) >> s);
+        }
+    } else {
+        const std::uint64_t m = divider.multiplier;
+        const int s = divider.shift;
+        for (int k = 0; k < bytes; ++k) {
+            std::uint32_t acc = 0;
+            for (int i = 0; i < Count; ++i) acc += r[i][k] * w[i];
+            out[k] = static_cast<std::uint8_t>((acc * m) >> s);
+        }
+    }
 }
 
-[[gnu::always_inline]] inline void FinishImpl(std::uint8_t* __restrict out, const std::int32_t* __restrict acc, const TDivider& divider,
-                                              int bytes) {
+[[gnu::always_inline]] inline void VerticalImpl(std::uint8_t* __restrict out, const std::uint8_t* const* rows, const std::int32_t* weights,
+                                                int count, const TDivider& divider, int bytes, std::int32_t* __restrict scratch) {
+    switch (count) {
+        case 1: return VerticalFixed<1>(out, rows, weights, divider, bytes);
+        case 2: return VerticalFixed<2>(out, rows, weights, divider, bytes);
+        case 3: return VerticalFixed<3>(out, rows, weights, divider, bytes);
+        case 4: return VerticalFixed<4>(out, rows, weights, divider, bytes);
+    }
+    std::uint32_t* acc = reinterpret_cast<std::uint32_t*>(scratch);
+    for (int k = 0; k < bytes; ++k) acc[k] = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* __restrict row = rows[i];
+        const std::uint32_t w = static_cast<std::uint32_t>(weights[i]);
+        for (int k = 0; k < bytes; ++k) acc[k] += row[k] * w;
+    }
     const std::uint64_t m = divider.multiplier;
     const int s = divider.shift;
-    for (int k = 0; k < bytes; ++k) out[k] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(acc[k]) * m) >> s);
+    for (int k = 0; k < bytes; ++k) out[k] = static_cast<std::uint8_t>((acc[k] * m) >> s);
 }
 
-void HorizontalPlain(const std::uint8_t* s, const THorizontalTaps& t, std::uint8_t* o) { HorizontalImpl(s, t, o); }
-void AccumulatePlain(std::int32_t* a, const std::uint8_t* r, std::int32_t w, int n, bool st) { AccumulateImpl(a, r, w, n, st); }
-void FinishPlain(std::uint8_t* o, const std::int32_t* a, const TDivider& d, int n) { FinishImpl(o, a, d, n); }
-
-[[gnu::target("avx2")]] void HorizontalAvx2(const std::uint8_t* s, const THorizontalTaps& t, std::uint8_t* o) { HorizontalImpl(s, t, o); }
-[[gnu::target("avx2")]] void AccumulateAvx2(std::int32_t* a, const std::uint8_t* r, std::int32_t w, int n, bool st) {
-    AccumulateImpl(a, r, w, n, st);
+[[gnu::always_inline]] inline void HalvePixels(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* out, int from, int to) {
+    for (int k = 3 * from; k < 3 * to; ++k) {
+        const int i = k + k / 3 * 3;  // byte of the same channel in pixel 2a
+        out[k] = static_cast<std::uint8_t>(((top[i] + top[i + 3]) / 2 + (bottom[i] + bottom[i + 3]) / 2) / 2);
+    }
 }
-[[gnu::target("avx2")]] void FinishAvx2(std::uint8_t* o, const std::int32_t* a, const TDivider& d, int n) { FinishImpl(o, a, d, n); }
+
+void HalvePlain(const std::uint8_t* top, std::int64_t, const std::uint8_t* bottom, std::int64_t, std::uint8_t* out, int pixels) {
+    HalvePixels(top, bottom, out, 0, pixels);
+}
+
+void HorizontalPlain(const std::uint8_t* source, std::int64_t, const THorizontalTaps& taps, std::uint8_t* out) {
+    HorizontalPixels(source, taps, out, 0, static_cast<int>(taps.first.size()));
+}
+
+void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count, const TDivider& divider,
+                   int bytes, std::int32_t* scratch) {
+    VerticalImpl(out, rows, weights, count, divider, bytes, scratch);
+}
+
+// Exact truncating division of eight sums by the divider.
+[[gnu::target("avx2")]] inline __m256i Divide8(__m256i sums, const TDivider& divider) {
+    if (divider.fits32)
+        return _mm256_srli_epi32(_mm256_mullo_epi32(sums, _mm256_set1_epi32(static_cast<int>(divider.multiplier32))), divider.shift32);
+    const __m256i m = _mm256_set1_epi64x(static_cast<long long>(divider.multiplier));
+    const __m128i s = _mm_cvtsi32_si128(divider.shift);
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sums, m), s);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sums, 32), m), s);
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// Eight output pixels at a time: each tap is one gather of the four bytes at the tap's
+// pixel (blue, green, red and the byte after), so the kernel reads one byte past the last
+// tap and leaves pixels whose taps end too close to readable to the plain loop.
+[[gnu::target("avx2")]] void HorizontalAvx2(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
+                                            std::uint8_t* out) {
+    const int pixels = static_cast<int>(taps.first.size());
+    const int planes = taps.maxCount;
+    int vectorEnd = pixels;
+    while (vectorEnd > 0 && taps.end[static_cast<std::size_t>(vectorEnd - 1)] + 1 > readable) --vectorEnd;
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const int* base = reinterpret_cast<const int*>(source);
+    int a = 0;
+    for (; a + 8 <= vectorEnd; a += 8) {
+        __m256i b = _mm256_setzero_si256(), g = b, r = b;
+        for (int t = 0; t < planes; ++t) {
+            const std::size_t plane = static_cast<std::size_t>(t) * static_cast<std::size_t>(pixels) + static_cast<std::size_t>(a);
+            const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.planeOffsets.data() + plane));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.planeWeights.data() + plane));
+            const __m256i p = _mm256_i32gather_epi32(base, at, 1);
+            b = _mm256_add_epi32(b, _mm256_mullo_epi32(_mm256_and_si256(p, low), w));
+            g = _mm256_add_epi32(g, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), w));
+            r = _mm256_add_epi32(r, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 16), low), w));
+        }
+        const __m256i q = _mm256_or_si256(_mm256_or_si256(Divide8(b, taps.divider), _mm256_slli_epi32(Divide8(g, taps.divider), 8)),
+                                          _mm256_slli_epi32(Divide8(r, taps.divider), 16));
+        const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(q), pack);
+        const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(q, 1), pack);
+        std::uint8_t* o = out + 3 * a;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
+        const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
+        std::memcpy(o + 8, &loTail, 4);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
+        const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+        std::memcpy(o + 20, &hiTail, 4);
+    }
+    HorizontalPixels(source, taps, out, a, pixels);
+}
+
+// (a + b) div 2 of bytes without widening: the common bits plus half the differing ones.
+[[gnu::target("avx2")]] inline __m256i HalfSum(__m256i a, __m256i b) {
+    const __m256i half = _mm256_and_si256(_mm256_srli_epi16(_mm256_xor_si256(a, b), 1), _mm256_set1_epi8(0x7F));
+    return _mm256_add_epi8(_mm256_and_si256(a, b), half);
+}
+
+[[gnu::target("avx2")]] inline __m256i LoadTwo(const std::uint8_t* p) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 18)), 1);
+}
+
+// Six output pixels per step from 36 bytes of each row, as two 16-byte halves 18 bytes
+// apart; each half reads 19 bytes and yields pixels at bytes 0, 6 and 12.
+[[gnu::target("avx2")]] void HalveAvx2(const std::uint8_t* top, std::int64_t topReadable, const std::uint8_t* bottom,
+                                       std::int64_t bottomReadable, std::uint8_t* out, int pixels) {
+    const std::int64_t readable = std::min(topReadable, bottomReadable);
+    const __m128i pick = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    int a = 0;
+    for (; a + 6 <= pixels && 6 * std::int64_t{a} + 18 + 19 <= readable; a += 6) {
+        const std::uint8_t* t = top + 6 * a;
+        const std::uint8_t* b = bottom + 6 * a;
+        const __m256i h0 = HalfSum(LoadTwo(t), LoadTwo(t + 3));
+        const __m256i h1 = HalfSum(LoadTwo(b), LoadTwo(b + 3));
+        const __m256i v = HalfSum(h0, h1);
+        const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(v), pick);
+        const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(v, 1), pick);
+        std::uint8_t* o = out + 3 * a;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
+        o[8] = static_cast<std::uint8_t>(_mm_extract_epi8(lo, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 9), hi);
+        o[17] = static_cast<std::uint8_t>(_mm_extract_epi8(hi, 8));
+    }
+    HalvePixels(top, bottom, out, a, pixels);
+}
+
+[[gnu::target("avx2")]] void VerticalAvx2(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count,
+                                          const TDivider& divider, int bytes, std::int32_t* scratch) {
+    VerticalImpl(out, rows, weights, count, divider, bytes, scratch);
+}
 
 }  // namespace
 
+void THorizontalTaps::BuildPlanes() {
+    const std::size_t pixels = first.size();
+    planeOffsets.assign(pixels * static_cast<std::size_t>(maxCount), 0);
+    planeWeights.assign(pixels * static_cast<std::size_t>(maxCount), 0);
+    end.resize(pixels);
+    for (std::size_t a = 0; a < pixels; ++a) {
+        for (int t = 0; t < maxCount; ++t) {
+            const std::size_t plane = static_cast<std::size_t>(t) * pixels + a;
+            const bool tap = t < count[a];
+            planeOffsets[plane] = 3 * (first[a] + (tap ? t : 0));
+            planeWeights[plane] = tap ? weights[static_cast<std::size_t>(offset[a] + t)] : 0;
+        }
+        end[a] = 3 * (first[a] + count[a]);
+    }
+}
+
 bool TDivider::For(std::uint32_t divisor, std::uint32_t maxNumerator, TDivider& result) {
     if (divisor == 0) return false;
+    result = {};
+    result.divisor = divisor;
+    bool found = false;
     for (int shift = 0; shift < 64; ++shift) {
         const std::uint64_t power = std::uint64_t{1} << shift;
         const std::uint64_t multiplier = power / divisor + (power % divisor != 0);
-        if (multiplier >= (std::uint64_t{1} << 32)) return false;
+        if (multiplier >= (std::uint64_t{1} << 32)) break;
         const std::uint64_t excess = multiplier * divisor - power;
-        if (static_cast<unsigned __int128>(maxNumerator) * excess < power) {
-            result = {divisor, multiplier, shift};
-            return true;
+        if (static_cast<unsigned __int128>(maxNumerator) * excess >= power) continue;
+        if (!found) {
+            result.multiplier = multiplier;
+            result.shift = shift;
+            found = true;
         }
+        if (static_cast<std::uint64_t>(maxNumerator) * multiplier < (std::uint64_t{1} << 32)) {
+            result.fits32 = true;
+            result.multiplier32 = static_cast<std::uint32_t>(multiplier);
+            result.shift32 = shift;
+        }
+        break;
     }
-    return false;
+    return found;
 }
 
 const TResampleKernels& PlainResampleKernels() {
-    static const TResampleKernels kernels{HorizontalPlain, AccumulatePlain, FinishPlain};
+    static const TResampleKernels kernels{HorizontalPlain, VerticalPlain, HalvePlain};
     return kernels;
 }
 
 const TResampleKernels& SimdResampleKernels() {
-    static const TResampleKernels avx2{HorizontalAvx2, AccumulateAvx2, FinishAvx2};
+    static const TResampleKernels avx2{HorizontalAvx2, VerticalAvx2, HalveAvx2};
     return __builtin_cpu_supports("avx2") ? avx2 : PlainResampleKernels();
 }
 

@@ -229,6 +229,9 @@ TEST(Resample, BothKernelBuildsFollowTheRulePixelForPixel) {
         {{0, 0, 1, 1}, {0, 0, 2, 2}, 2, 2, 1, 1},
         {{0, 0, 3, 2}, {0, 0, 1, 1}, 1, 1, 3, 2},
         {{0, 0, 320, 2}, {0, 0, 6000, 3}, 6000, 3, 320, 2},
+        {{0, 0, 20, 3}, {0, 0, 40, 6}, 40, 6, 20, 3},        // exact halving on both axes
+        {{0, 0, 13, 4}, {1, 1, 26, 8}, 27, 9, 13, 4},
+        {{0, 0, 64, 40}, {0, 0, 40, 25}, 40, 25, 64, 40},
     };
     for (TStretchMode mode : {Fast, Medium, Precise})
         for (const Case& c : cases) {

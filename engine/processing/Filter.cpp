@@ -48,15 +48,6 @@ std::int32_t NearestWeight(long double x, Refuse refuse) {
     return static_cast<std::int32_t>(n);
 }
 
-// The filter's rule for one channel, from the weighted sum s and the weight w inside the source.
-std::uint8_t ChannelValue(long double factor, long double offsetTerm, std::int64_t s, std::int64_t w) {
-    const long double sum = static_cast<long double>(s);
-    const long double v = RoundHalfEven(w != 0 ? factor * sum / static_cast<long double>(w) + offsetTerm : factor * sum + offsetTerm);
-    if (!(v > 0)) return 0;  // also NaN
-    if (v >= 255) return 255;
-    return static_cast<std::uint8_t>(v);
-}
-
 long double OffsetTerm(long double offset) { return offset * 255 * 0.01L; }
 
 constexpr long double Pi = 3.141592653589793238462643383279502884L;
@@ -117,15 +108,20 @@ enum class SumMode {
 
 }  // namespace
 
-// What a run derives from the kernel and the source.
-struct TConvFilter::Run {
+// What the filter derives from its kernel, kept from run to run until the kernel changes.
+struct TConvFilter::Prepared {
     struct Tap {
         int kx, ky;
         std::int32_t weight;
     };
+    // The values of every sum lowest .. lowest + size − 1 for one weight inside the source.
+    struct Table {
+        std::int64_t weight = 0;
+        long double factor = 0, offset = 0;
+        std::vector<std::uint8_t> values;
+    };
 
-    Run(const TPixelGraphic& source, const TConvFilter& filter)
-        : rows(source, filter.height_), sourceWidth(source.GetWidth()), sourceHeight(source.GetHeight()) {
+    explicit Prepared(const TConvFilter& filter) {
         for (int ky = 0; ky < filter.height_; ++ky)
             for (int kx = 0; kx < filter.width_; ++kx) {
                 const std::int32_t w = filter.kernel_[static_cast<std::size_t>(kx + ky * filter.width_)];
@@ -145,22 +141,50 @@ struct TConvFilter::Run {
         lookupSize = static_cast<std::size_t>(range + 1);
     }
 
-    // The values of every sum lowest .. lowest + lookupSize − 1 for the whole kernel's weight.
-    const std::uint8_t* Lookup(long double factor, long double offset) {
-        if (lookup.empty() || factor != lookupFactor || offset != lookupOffset) {
-            lookup.assign(mode == SumMode::Modular16 ? 65536 : lookupSize, 0);
+    // The table for weight w, from slot 0 for the whole kernel's weight and slot 1 for any other.
+    const std::uint8_t* Lookup(std::int64_t w, long double factor, long double offset) {
+        Table& table = tables[w == weightSum ? 0 : 1];
+        if (table.values.empty() || table.weight != w || table.factor != factor || table.offset != offset) {
+            table.values.assign(mode == SumMode::Modular16 ? 65536 : lookupSize, 0);
             const long double offsetTerm = OffsetTerm(offset);
             for (std::size_t i = 0; i < lookupSize; ++i)
-                lookup[i] = ChannelValue(factor, offsetTerm, lowest + static_cast<std::int64_t>(i), weightSum);
-            lookupFactor = factor;
-            lookupOffset = offset;
+                table.values[i] = ChannelValue(factor, offsetTerm, lowest + static_cast<std::int64_t>(i), w);
+            table.weight = w;
+            table.factor = factor;
+            table.offset = offset;
+            if (w == weightSum) PrepareDivision();
         }
-        return lookup.data();
+        return table.values.data();
     }
 
-    SourceRows rows;
-    int sourceWidth;
-    int sourceHeight;
+    // With factor 1 and no offset, 16-bit sums of the whole kernel can be divided in wide
+    // vectors instead of looked up (one value at a time), once a multiplier is found that
+    // gives every entry of the table.
+    void PrepareDivision() {
+        const Table& table = tables[0];
+        divides = false;
+        const std::int64_t highest = positive * 255;
+        if (WideFilterRowKernels() == nullptr || mode != SumMode::Modular16 || table.factor != 1 || OffsetTerm(table.offset) != 0 ||
+            weightSum <= 0 || 2 * highest + weightSum > 65535)
+            return;
+        std::vector<std::uint16_t> sums(lookupSize);
+        for (std::size_t i = 0; i < lookupSize; ++i) sums[i] = static_cast<std::uint16_t>(i);
+        std::vector<std::uint8_t> out(lookupSize);
+        division.bias = static_cast<std::uint16_t>(-lowest);
+        division.weight = static_cast<std::uint16_t>(weightSum);
+        for (int shift = 0; shift < 16; ++shift) {
+            const std::uint64_t multiplier = ((std::uint64_t{1} << (16 + shift)) + 2 * weightSum - 1) / (2 * weightSum);
+            if (multiplier > 65535) break;
+            division.multiplier = static_cast<std::uint16_t>(multiplier);
+            division.shift = shift;
+            WideFilterRowKernels()->divide16(out.data(), sums.data(), lookupSize, division);
+            if (std::equal(out.begin(), out.end(), table.values.begin())) {
+                divides = true;
+                return;
+            }
+        }
+    }
+
     std::vector<Tap> taps;
     std::int64_t weightSum = 0;
     std::int64_t positive = 0;
@@ -168,11 +192,19 @@ struct TConvFilter::Run {
     std::int64_t lowest = 0;
     SumMode mode = SumMode::PerPixel;
     std::size_t lookupSize = 0;
-    std::vector<std::uint8_t> lookup;
-    long double lookupFactor = 0;
-    long double lookupOffset = 0;
+    Table tables[2];
+    bool divides = false;
+    TRoundingDivision division;
     std::vector<std::uint16_t> sums16;
     std::vector<std::int32_t> sums32;
+    std::vector<const std::uint8_t*> starts;  // per tap of the current row
+    std::vector<std::int32_t> weights;
+    std::vector<std::uint16_t> weights16;          // modulo 65536
+    std::vector<const std::uint8_t*> chunkStarts;
+};
+
+struct TConvFilter::Rows : SourceRows {
+    using SourceRows::SourceRows;
 };
 
 void TPGFilter::FilterRow(int y, std::span<Bgr> row) {
@@ -182,12 +214,17 @@ void TPGFilter::FilterRow(int y, std::span<Bgr> row) {
 TConvFilter::TConvFilter() = default;
 TConvFilter::~TConvFilter() = default;
 
+TConvFilter::Prepared& TConvFilter::Prepare() {
+    if (!prepared_) prepared_ = std::make_unique<Prepared>(*this);
+    return *prepared_;
+}
+
 void TConvFilter::SetWidth(int width) {
     if (width < 1 || width > MaxKernelSize) ThrowWidth();
     if (width == width_) return;
     width_ = width;
     kernel_.assign(static_cast<std::size_t>(width_ * height_), 0);
-    run_.reset();
+    prepared_.reset();
 }
 
 void TConvFilter::SetHeight(int height) {
@@ -195,7 +232,7 @@ void TConvFilter::SetHeight(int height) {
     if (height == height_) return;
     height_ = height;
     kernel_.assign(static_cast<std::size_t>(width_ * height_), 0);
-    run_.reset();
+    prepared_.reset();
 }
 
 std::int32_t TConvFilter::GetKernel(int x, int y) const {
@@ -206,7 +243,7 @@ std::int32_t TConvFilter::GetKernel(int x, int y) const {
 void TConvFilter::SetKernel(int x, int y, std::int32_t value) {
     if (x < 0 || x >= width_ || y < 0 || y >= height_) ThrowKernelIndex();
     kernel_[static_cast<std::size_t>(x + y * width_)] = value;
-    run_.reset();
+    prepared_.reset();
 }
 
 void TConvFilter::SetBlurKernel(TBlurKind kind, bool radial, long double sigma) {
@@ -251,7 +288,7 @@ void TConvFilter::SetBlurKernel(TBlurKind kind, bool radial, long double sigma) 
     XOrigin = YOrigin = -radius;
     Offset = 0;
     Factor = 1.0L;
-    run_.reset();
+    prepared_.reset();
 }
 
 void TConvFilter::SetSharpenKernel(TBlurKind kind, bool radial, long double sigma, long double percent) {
@@ -272,31 +309,30 @@ void TConvFilter::SetSharpenKernel(TBlurKind kind, bool radial, long double sigm
     YOrigin = blur.YOrigin;
     Offset = 0;
     Factor = 1.0L;
-    run_.reset();
+    prepared_.reset();
 }
 
 void TConvFilter::BeginFilter(const TPixelGraphic& source) {
     TPGFilter::BeginFilter(source);
-    run_.reset();
+    rows_ = std::make_unique<Rows>(source, height_);
 }
 
 void TConvFilter::EndFilter() {
-    run_.reset();
+    rows_.reset();
     TPGFilter::EndFilter();
 }
 
 TRGB TConvFilter::FilterPixel(int x, int y) {
-    if (Source() == nullptr) return 0;
-    if (!run_) run_ = std::make_unique<Run>(*Source(), *this);
-    Run& run = *run_;
+    if (Source() == nullptr || !rows_) return 0;
+    const int sourceWidth = Source()->GetWidth(), sourceHeight = Source()->GetHeight();
     std::int64_t sr = 0, sg = 0, sb = 0, w = 0;
     for (int ky = 0; ky < height_; ++ky) {
         const std::int64_t sy = std::int64_t{y} + YOrigin + ky;
-        if (sy < 0 || sy >= run.sourceHeight) continue;
-        const std::uint8_t* row = run.rows.Row(static_cast<int>(sy));
+        if (sy < 0 || sy >= sourceHeight) continue;
+        const std::uint8_t* row = rows_->Row(static_cast<int>(sy));
         for (int kx = 0; kx < width_; ++kx) {
             const std::int64_t sx = std::int64_t{x} + XOrigin + kx;
-            if (sx < 0 || sx >= run.sourceWidth) continue;
+            if (sx < 0 || sx >= sourceWidth) continue;
             const std::int64_t weight = kernel_[static_cast<std::size_t>(kx + ky * width_)];
             const std::uint8_t* p = row + 3 * sx;
             sb += weight * p[0];
@@ -311,51 +347,69 @@ TRGB TConvFilter::FilterPixel(int x, int y) {
 }
 
 // The row as the sum of its taps over whole rows of bytes: the inside columns, where every
-// kernel column lies within the source, through the lookup table of the kernel's weight;
-// the columns near the left and right edges, and rows near the top and bottom, pixel by pixel.
+// kernel column lies within the source, through the table of the weight of the kernel rows
+// inside (or divided in vectors); the columns near the left and right edge pixel by pixel.
 void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
-    if (Source() == nullptr) return TPGFilter::FilterRow(y, row);
-    if (!run_) run_ = std::make_unique<Run>(*Source(), *this);
-    Run& run = *run_;
+    if (Source() == nullptr || !rows_) return TPGFilter::FilterRow(y, row);
+    Prepared& prepared = Prepare();
+    const int sourceWidth = Source()->GetWidth(), sourceHeight = Source()->GetHeight();
     const std::int64_t count = static_cast<std::int64_t>(row.size());
-    const bool allRowsInside = std::int64_t{y} + YOrigin >= 0 && std::int64_t{y} + YOrigin + height_ <= run.sourceHeight;
+    const std::int64_t top = std::int64_t{y} + YOrigin;
+    const int firstRow = static_cast<int>(std::clamp<std::int64_t>(-top, 0, height_));
+    const int endRow = static_cast<int>(std::clamp<std::int64_t>(sourceHeight - top, firstRow, height_));
+    const bool allRows = firstRow == 0 && endRow == height_;
+    // Rows near the top and bottom need a table of their own, which only pays when it is small.
+    const bool rowsByTable = prepared.mode != SumMode::PerPixel && (allRows || prepared.lookupSize <= 65536);
     std::int64_t first = 0, last = 0;  // the inside columns, first ≤ x < last
-    if (allRowsInside && run.mode != SumMode::PerPixel) {
+    if (rowsByTable && firstRow < endRow) {
         first = std::clamp<std::int64_t>(-std::int64_t{XOrigin}, 0, count);
-        last = std::clamp<std::int64_t>(std::int64_t{run.sourceWidth} - XOrigin - width_ + 1, first, count);
+        last = std::clamp<std::int64_t>(std::int64_t{sourceWidth} - XOrigin - width_ + 1, first, count);
     }
     for (std::int64_t x = 0; x < first; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(TConvFilter::FilterPixel(static_cast<int>(x), y));
     for (std::int64_t x = last; x < count; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(TConvFilter::FilterPixel(static_cast<int>(x), y));
     if (first == last) return;
 
-    const std::uint8_t* lookup = run.Lookup(Factor, Offset);
+    std::int64_t weight = 0;
+    prepared.starts.clear();
+    std::vector<std::int32_t>& weights = prepared.weights;
+    weights.clear();
+    for (const Prepared::Tap& tap : prepared.taps) {
+        if (tap.ky < firstRow || tap.ky >= endRow) continue;
+        weight += tap.weight;
+        // Byte 0 of the inside in the tap's source row.
+        prepared.starts.push_back(rows_->Row(static_cast<int>(top + tap.ky)) + 3 * (first + XOrigin + tap.kx));
+        weights.push_back(tap.weight);
+    }
+    const std::uint8_t* table = prepared.Lookup(weight, Factor, Offset);
+    const bool divide = allRows && prepared.divides;
     std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row.data()) + 3 * first;
     const std::size_t samples = static_cast<std::size_t>(3 * (last - first));
-    // Byte 0 of the inside in the source row of tap t is at 3 × (first + XOrigin + kx).
-    std::vector<const std::uint8_t*> starts(run.taps.size());
-    for (std::size_t t = 0; t < run.taps.size(); ++t)
-        starts[t] = run.rows.Row(y + YOrigin + run.taps[t].ky) + 3 * (first + XOrigin + run.taps[t].kx);
+    const TFilterRowKernels& kernels = FilterRowKernels();
 
-    if (run.mode == SumMode::Modular16) {
-        run.sums16.resize(std::min(samples, ChunkSamples));
-        const auto bias = static_cast<std::uint16_t>(-run.lowest);
+    if (prepared.mode == SumMode::Modular16) {
+        prepared.sums16.resize(std::min(samples, ChunkSamples));
+        prepared.chunkStarts.resize(weights.size());
+        prepared.weights16.assign(weights.begin(), weights.end());
+        const auto bias = static_cast<std::uint16_t>(-prepared.lowest);
         for (std::size_t begin = 0; begin < samples; begin += ChunkSamples) {
             const std::size_t n = std::min(ChunkSamples, samples - begin);
-            std::uint16_t* sums = run.sums16.data();
-            std::fill_n(sums, n, bias);
-            for (std::size_t t = 0; t < run.taps.size(); ++t)
-                AddTap16(sums, starts[t] + begin, n, static_cast<std::uint16_t>(run.taps[t].weight));
-            Lookup16(out + begin, sums, n, lookup);
+            std::uint16_t* sums = prepared.sums16.data();
+            for (std::size_t t = 0; t < weights.size(); ++t) prepared.chunkStarts[t] = prepared.starts[t] + begin;
+            kernels.sumTaps16(sums, prepared.chunkStarts.data(), prepared.weights16.data(), weights.size(), n, bias);
+            if (divide)
+                WideFilterRowKernels()->divide16(out + begin, sums, n, prepared.division);
+            else
+                Lookup16(out + begin, sums, n, table);
         }
     } else {
-        run.sums32.resize(std::min(samples, ChunkSamples));
-        const auto bias = static_cast<std::int32_t>(-run.lowest);
+        prepared.sums32.resize(std::min(samples, ChunkSamples));
+        const auto bias = static_cast<std::int32_t>(-prepared.lowest);
         for (std::size_t begin = 0; begin < samples; begin += ChunkSamples) {
             const std::size_t n = std::min(ChunkSamples, samples - begin);
-            std::int32_t* sums = run.sums32.data();
+            std::int32_t* sums = prepared.sums32.data();
             std::fill_n(sums, n, bias);
-            for (std::size_t t = 0; t < run.taps.size(); ++t) AddTap32(sums, starts[t] + begin, n, run.taps[t].weight);
-            Lookup32(out + begin, sums, n, lookup);
+            for (std::size_t t = 0; t < weights.size(); ++t) AddTap32(sums, prepared.starts[t] + begin, n, weights[t]);
+            Lookup32(out + begin, sums, n, table);
         }
     }
 }

@@ -79,11 +79,14 @@ public:
     void EndFilter() override;
 
 private:
-    struct Run;
+    struct Prepared;
+    struct Rows;
+    Prepared& Prepare();
     int width_ = 1;
     int height_ = 1;
     std::vector<std::int32_t> kernel_{1};
-    std::unique_ptr<Run> run_;
+    std::unique_ptr<Prepared> prepared_;  // derived from the kernel
+    std::unique_ptr<Rows> rows_;          // the source's rows during a run
 };
 
 // Filters source into target. The target takes the source's size and keeps its depth; a

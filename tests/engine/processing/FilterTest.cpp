@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Errors.h"
+#include "engine/processing/FilterRows.h"
 
 namespace varnelo {
 namespace {
@@ -249,6 +250,51 @@ TEST(Convolution, ReadsPaletteSourcesThroughTheirPalette) {
         }
     auto nearest = [](int sum) { return static_cast<int>(std::nearbyint(sum / 4.0)); };
     EXPECT_EQ(target.GetRawPixel(0, 0), MakeRGB(nearest(r), nearest(g), nearest(b)));
+}
+
+// Dividing in integers gives the extended-precision rule's values, ties included.
+TEST(Convolution, IntegerDivisionMatchesTheExtendedRule) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200000; ++i) {
+        const std::int64_t w = static_cast<std::int64_t>(random() % 2001) - 1000;
+        const std::int64_t s = i % 3 == 0 ? w * static_cast<std::int64_t>(random() % 600) / 2 - 150 * w
+                                          : static_cast<std::int64_t>(random() % 2000001) - 1000000;
+        ASSERT_EQ(ChannelValue(1, 0, s, w), ChannelValueExtended(1, 0, s, w)) << s << " / " << w;
+    }
+    EXPECT_EQ(ChannelValue(1, 0, 175, 2), 88);  // 87.5
+    EXPECT_EQ(ChannelValue(1, 0, 173, 2), 86);  // 86.5
+    EXPECT_EQ(ChannelValue(1, 0, -9, -2), 4);
+}
+
+// The wide kernels give the plain kernels' bytes, for every length and tail.
+TEST(Convolution, WideKernelsAgreeWithThePlainOnes) {
+    const TFilterRowKernels* wide = WideFilterRowKernels();
+    if (wide == nullptr) GTEST_SKIP() << "no wide vectors on this processor";
+    const TFilterRowKernels& plain = PlainFilterRowKernels();
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> source(300);
+    for (auto& b : source) b = static_cast<std::uint8_t>(random());
+    for (std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 100, 257}) {
+        std::vector<std::uint16_t> a(count), b(count);
+        for (std::size_t i = 0; i < count; ++i) a[i] = b[i] = static_cast<std::uint16_t>(random());
+        for (std::uint16_t weight : {1, 7, 112, 65529, 40000}) {
+            plain.addTap16(a.data(), source.data() + 3, count, weight);
+            wide->addTap16(b.data(), source.data() + 3, count, weight);
+        }
+        ASSERT_EQ(a, b) << count;
+        const std::uint8_t* sources[] = {source.data(), source.data() + 1, source.data() + 6, source.data() + 40};
+        const std::uint16_t weights[] = {65533, 112, 65529, 3};
+        plain.sumTaps16(a.data(), sources, weights, 4, count, 10200);
+        wide->sumTaps16(b.data(), sources, weights, 4, count, 10200);
+        ASSERT_EQ(a, b) << count;
+        // The pipeline's division: weight 72, sums biased by 10200.
+        const TRoundingDivision division{.bias = 10200, .weight = 72, .multiplier = 58255, .shift = 7};
+        for (auto& v : a) v = static_cast<std::uint16_t>(random() % 38761);
+        std::vector<std::uint8_t> outPlain(count), outWide(count);
+        plain.divide16(outPlain.data(), a.data(), count, division);
+        wide->divide16(outWide.data(), a.data(), count, division);
+        ASSERT_EQ(outPlain, outWide) << count;
+    }
 }
 
 TEST(ApplyFilter, RefusesTheTargetAsSource) {

@@ -92,7 +92,7 @@ QString MessageLabelText(const QString& text) {
 // Amounts in dialog units: horizontally quarters of the average character width,
 // vertically eighths of the line height.
 TMessageForm::TMessageForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons) : QDialog(nullptr) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
     setWindowTitle(MessageDialogTitle(kind));
 

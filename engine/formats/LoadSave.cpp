@@ -142,7 +142,7 @@ public:
     }
 
     std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void* buffer, std::size_t count) override { return std::fwrite(buffer, 1, count, file_); }
+    std::size_t Write(const void* buffer, std::size_t count) override { return count == 0 ? 0 : std::fwrite(buffer, 1, count, file_); }
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
         const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END;
         if (fseeko(file_, offset, whence) != 0)

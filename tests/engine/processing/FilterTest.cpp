@@ -230,6 +230,30 @@ TEST(Convolution, RowsAgreeWithThePixelRule) {
                 ASSERT_EQ(target.GetRawPixel(x, y), filter.FilterPixel(x, y)) << "case " << seed << " at " << x << "," << y;
         filter.EndFilter();
     }
+    // The built kernels, the pipeline's among them, twice on one filter object.
+    struct Built {
+        TBlurKind kind;
+        bool radial;
+        long double sigma, percent;
+    };
+    for (const Built b : {Built{TBlurKind::bkTriangle, false, 0.75L, 50}, Built{TBlurKind::bkTriangle, false, 0.75L, 10},
+                          Built{TBlurKind::bkGauss, true, 1, 100}, Built{TBlurKind::bkBox, false, 2, 0}}) {
+        TConvFilter filter;
+        if (b.percent > 0)
+            filter.SetSharpenKernel(b.kind, b.radial, b.sigma, b.percent);
+        else
+            filter.SetBlurKernel(b.kind, b.radial, b.sigma);
+        for (int pass = 0; pass < 2; ++pass) {
+            TPixelGraphic source, target;
+            PaintNoise(source, 70 + pass, 11, seed++);
+            ApplyFilter(target, filter, source);
+            filter.BeginFilter(source);
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < 70 + pass; ++x)
+                    ASSERT_EQ(target.GetRawPixel(x, y), filter.FilterPixel(x, y)) << b.percent << " at " << x << "," << y;
+            filter.EndFilter();
+        }
+    }
 }
 
 TEST(Convolution, ReadsPaletteSourcesThroughTheirPalette) {

@@ -120,7 +120,8 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
                                             std::uint8_t* out) {
     const int pixels = static_cast<int>(taps.first.size());
     const int planes = taps.maxCount;
-    int vectorEnd = pixels;
+    // Beyond eight taps the gathers cost more than the plain loop over contiguous bytes.
+    int vectorEnd = planes <= 8 ? pixels : 0;
     while (vectorEnd > 0 && taps.end[static_cast<std::size_t>(vectorEnd - 1)] + 1 > readable) --vectorEnd;
     const __m256i low = _mm256_set1_epi32(0xFF);
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);

@@ -51,6 +51,13 @@ TEST(Frame, BandsWiderThanThePictureOverlap) {
     // the two bands of one axis alone would give 97.
     EXPECT_EQ(RedAt(target, 1, 1), 99);
     EXPECT_EQ(RedAt(target, 0, 0), 100);
+    // The widest band: every pixel but the edge keeps a trace of the picture's share, f = 1023.
+    Flat(source, 5, 4, Gray(200));
+    for (bool oval : {false, true}) {
+        BorderFrom(target, oval, 2147483647, Gray(0), source);
+        EXPECT_EQ(RedAt(target, 0, 0), 0);
+        EXPECT_EQ(RedAt(target, 2, 2), 0) << oval;  // 200 × 1 div 1024, blended up to four times
+    }
 }
 
 TEST(Frame, OvalFollowsTheInscribedEllipse) {

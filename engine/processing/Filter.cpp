@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -79,6 +78,9 @@ public:
             tags_.assign(static_cast<std::size_t>(slots), -1);
         }
     }
+
+    // Enough slots for a kernel of this height.
+    bool Holds(int kernelHeight) const { return trueColor_ || slots_.size() >= static_cast<std::size_t>(kernelHeight); }
 
     const std::uint8_t* Row(int y) {
         if (trueColor_) return source_.ScanLine(y).data();
@@ -324,6 +326,7 @@ void TConvFilter::EndFilter() {
 
 TRGB TConvFilter::FilterPixel(int x, int y) {
     if (Source() == nullptr || !rows_) return 0;
+    if (!rows_->Holds(height_)) rows_ = std::make_unique<Rows>(*Source(), height_);
     const int sourceWidth = Source()->GetWidth(), sourceHeight = Source()->GetHeight();
     std::int64_t sr = 0, sg = 0, sb = 0, w = 0;
     for (int ky = 0; ky < height_; ++ky) {
@@ -351,6 +354,7 @@ TRGB TConvFilter::FilterPixel(int x, int y) {
 // inside (or divided in vectors); the columns near the left and right edge pixel by pixel.
 void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
     if (Source() == nullptr || !rows_) return TPGFilter::FilterRow(y, row);
+    if (!rows_->Holds(height_)) rows_ = std::make_unique<Rows>(*Source(), height_);
     Prepared& prepared = Prepare();
     const int sourceWidth = Source()->GetWidth(), sourceHeight = Source()->GetHeight();
     const std::int64_t count = static_cast<std::int64_t>(row.size());

@@ -69,15 +69,27 @@ void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data,
     std::int64_t x = 0;
     std::int64_t y = height - 1;
     std::int64_t p = 0;
-    // Stores pixels k = 0 .. count - 1 of a run from column x of row y. Pixels outside the
-    // picture are handed to SetRawPixel, which drops them or, with RangeCheck, refuses the
-    // first; RLE4 skips those right of the picture itself. Dropped pixels are not visited.
+    // Stores pixels k = 0 .. count - 1 of a run from column x of row y, straight into the
+    // row. Pixels outside the picture are dropped, except that with RangeCheck the first one
+    // SetRawPixel would be handed is refused by it; RLE4 never hands those right of the picture.
     auto storeRun = [&](std::int64_t count, auto valueOf) {
-        std::int64_t end = count;
-        if (rle4 || !picture.RangeCheck) end = std::clamp<std::int64_t>(width - x, 0, count);
-        if (!picture.RangeCheck && (y < 0 || y >= height)) end = 0;
-        const int row = y < 0 ? -1 : static_cast<int>(y);
-        for (std::int64_t k = 0; k < end; ++k) picture.SetRawPixel(static_cast<int>(std::min<std::int64_t>(x + k, INT_MAX)), row, valueOf(k));
+        const bool rowInside = y >= 0 && y < height;
+        const std::int64_t inside = rowInside ? std::clamp<std::int64_t>(width - x, 0, count) : 0;
+        if (inside > 0) {
+            std::uint8_t* row = picture.ScanLine(static_cast<int>(y)).data();
+            if (rle4) {
+                for (std::int64_t k = 0, column = x; k < inside; ++k, ++column) {
+                    std::uint8_t& byte = row[column / 2];
+                    byte = column % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | valueOf(k) << 4)
+                                           : static_cast<std::uint8_t>((byte & 0xF0) | valueOf(k));
+                }
+            } else {
+                for (std::int64_t k = 0; k < inside; ++k) row[x + k] = static_cast<std::uint8_t>(valueOf(k));
+            }
+        }
+        if (picture.RangeCheck && inside < count && (!rle4 || (!rowInside && x < width)))
+            picture.SetRawPixel(static_cast<int>(std::min<std::int64_t>(x + inside, INT_MAX)), y < 0 ? -1 : static_cast<int>(y),
+                                valueOf(inside));
     };
     auto nibble = [](std::uint8_t byte, std::int64_t k) -> std::uint32_t { return k % 2 == 0 ? byte >> 4 : byte & 0x0F; };
 

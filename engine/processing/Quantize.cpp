@@ -253,10 +253,12 @@ private:
         return static_cast<int>(nodes_.size()) - 1;
     }
 
-    // Exact: the key of a large node does not wrap around.
-    std::int64_t Key(int id) const {
+    // A 32-bit key, wrapping around: a node of more than about 1.4 million bright pixels can
+    // have a key below that of a small dark one. Taken modulo 2^32 from the exact sums, it is
+    // the same for every picture size as if the sums themselves were 32-bit.
+    std::int32_t Key(int id) const {
         const Node& n = nodes_[id];
-        return 2 * n.sumR + 3 * n.sumG + n.sumB;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(2 * n.sumR + 3 * n.sumG + n.sumB));
     }
 
     void Link(int id) {

@@ -217,6 +217,21 @@ TEST(Octree, ReductionFoldsTheDeepestListedNodeWithTheSmallestKey) {
     }
 }
 
+// The key is a 32-bit sum: a node of about 1.44 million near-white pixels has a key of
+// 2.2 · 10⁹, which wraps around below the dark pair's, so the bright pair is folded.
+TEST(Octree, ReductionKeyWrapsAroundAt32Bits) {
+    constexpr int Side = 1200;
+    const TRGB q = MakeRGB(255, 255, 254), q2 = White;
+    TPixelGraphic source;
+    source.SetSize(Side, Side, DepthClass::Bits8);
+    const std::vector<TRGB> palette{Black, MakeRGB(0, 0, 1), Black, q, q2, q, Gray(100)};
+    source.SetPaletteCount(static_cast<int>(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i) source.SetPaletteEntry(static_cast<int>(i), palette[i]);
+    for (int y = 0; y < Side; ++y) std::fill_n(source.ScanLine(y).data(), Side, std::uint8_t{3});
+    for (int i : {0, 1, 2, 4, 5, 6}) source.SetRawPixel(i, 0, static_cast<std::uint32_t>(i));
+    EXPECT_THAT(Optimized(source, 4), ElementsAre(Black, MakeRGB(0, 0, 1), Gray(100), q));
+}
+
 TEST(Octree, NeverMoreColoursThanAsked) {
     // Colours whose top bits differ leave every reducible list empty when a reduction falls due.
     TPixelGraphic source;

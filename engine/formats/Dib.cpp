@@ -127,8 +127,8 @@ void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data,
     }
 }
 
-// SetSize, except that an unchanged geometry zeroes the pixels in place: SetSize would
-// fill them with the background's index, which a picture without palette cannot give.
+// SetSize, except that an unchanged geometry zeroes the pixels in place: SetSize would fill
+// them with the background's index instead, and refuse to on a palette depth without palette.
 void ResizeForReading(TPixelGraphic& picture, int width, int height, DepthClass depth) {
     if (width == picture.GetWidth() && height == picture.GetHeight() && depth == picture.GetDepthClass()) {
         if (std::uint8_t* bits = picture.Bits()) std::memset(bits, 0, static_cast<std::size_t>(picture.ImageSize()));
@@ -166,7 +166,6 @@ TDIBHeader ReadDIBHeader(TStream& stream, bool coreHeader) {
     ByteReader reader({bytes.data(), size}, HeaderFieldsNeverShort);
     reader.Skip(4);
     TDIBHeader header;
-    header.core = coreHeader;
     if (coreHeader) {
         header.width = reader.U16LE();
         header.height = reader.U16LE();
@@ -207,9 +206,10 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
     const TDIBHeader header = ReadDIBHeader(stream, coreHeader);
     const DepthClass depth = BitCountToDepthClass(header.bitCount);
     const std::int64_t rows = header.height < 0 ? -std::int64_t{header.height} : header.height;
-    // Tested without forming the product, which 31-bit sides can take beyond 64 bits.
+    // Tested without forming the product, which 31-bit sides can take beyond 64 bits; a row
+    // must also fit the picture's 32-bit row length.
     const std::int64_t bytesPerLine = header.width < 0 ? 0 : BytesPerLineOf(header.width, depth);
-    if (rows > INT_MAX || (rows > 0 && bytesPerLine > MaxImageSize / rows))
+    if (rows > INT_MAX || bytesPerLine > INT_MAX || (rows > 0 && bytesPerLine > MaxImageSize / rows))
         throw EPGInvalidSize(Localized({.de = "Bild zu groß: ", .en = "Picture too large: "}) + SizeText(header.width, rows) +
                              Localized({.de = " Pixel", .en = " pixels"}));
     const int width = header.width;

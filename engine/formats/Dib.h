@@ -17,7 +17,6 @@ inline constexpr int InfoHeaderSize = 40;
 
 // A DIB header after its checks. The core header's fields are widened to the info header's.
 struct TDIBHeader {
-    bool core = false;
     std::int32_t width = 0;
     std::int32_t height = 0;  // negative: rows stored top-down
     int bitCount = 0;         // 1, 4, 8 or 24

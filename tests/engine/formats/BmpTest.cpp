@@ -397,6 +397,7 @@ TEST(BmpRead, ImpossibleSizesAreRefusedBeforeAnythingChanges) {
     EXPECT_EQ(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.height = INT_MIN}, Bytes(64, 0))); }),
               "Picture too large: 1 × 2147483648 pixels");
     EXPECT_NE(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.width = INT_MAX, .height = -INT_MAX}, Bytes(64, 0))); }), "");
+    EXPECT_NE(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.width = INT_MAX, .height = 0}, {})); }), "");
     // 4.8 GB of pixels, and 100 MB claimed by a file of 100 bytes.
     EXPECT_NE(MessageOf<EPGInvalidSize>([&] { Load(picture, WindowsBmp({.width = 40000, .height = 40000}, Bytes(64, 0))); }), "");
     EXPECT_EQ(MessageOf<EPGBMPFileFormatReader>([&] { Load(picture, WindowsBmp({.width = 10000, .height = 10000, .bitCount = 8}, Bytes(64, 0))); }),

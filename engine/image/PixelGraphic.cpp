@@ -1,6 +1,7 @@
 #include "engine/image/PixelGraphic.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/core/Errors.h"
@@ -80,7 +81,8 @@ void TPixelGraphic::SetSize(int width, int height, DepthClass depth) {
     }
     const std::int64_t bytesPerLine = BytesPerLineOf(width, depth);
     const std::int64_t imageSize = bytesPerLine * height;
-    if (imageSize > MaxImageSize)
+    // BytesPerLine is a 32-bit count; a longer row, even of an empty picture, is refused like too much memory.
+    if (imageSize > MaxImageSize || bytesPerLine > std::numeric_limits<std::int32_t>::max())
         throw EPGInvalidSize(Localized({.de = "Bild zu groß: ", .en = "Picture too large: "}) + std::to_string(width) + " × " +
                              std::to_string(height) + Localized({.de = " Pixel", .en = " pixels"}));
 

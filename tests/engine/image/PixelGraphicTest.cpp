@@ -50,10 +50,22 @@ TEST(PixelGraphic, NegativeSizesAreRefusedWidthFirst) {
     EXPECT_EQ(image.ImageSize(), 8);
 }
 
+// Too much pixel memory, or a row whose byte count does not fit BytesPerLine.
 TEST(PixelGraphic, APictureTooLargeToHoldIsRefused) {
-    TPixelGraphic image;
-    EXPECT_THROW(image.SetSize(70000, 70000, DepthClass::Bits24), EPGInvalidSize);
-    EXPECT_TRUE(image.GetEmpty());
+    const GeometryCase cases[] = {
+        {70000, 70000, DepthClass::Bits24, 0, 0},
+        {715827883, 1, DepthClass::Bits24, 0, 0},
+        {2147483647, 1, DepthClass::Bits8, 0, 0},
+        {2147483647, 0, DepthClass::Bits24, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TPixelGraphic image;
+        image.SetSize(2, 2, DepthClass::Bits8);
+        EXPECT_THROW(image.SetSize(c.width, c.height, c.depth), EPGInvalidSize) << c.width << "x" << c.height;
+        EXPECT_EQ(image.GetWidth(), 2);
+        EXPECT_EQ(image.BytesPerLine(), 4);
+        EXPECT_EQ(image.GetDepthClass(), DepthClass::Bits8);
+    }
 }
 
 TEST(PixelGraphic, ZeroExtentKeepsThePalette) {

@@ -314,7 +314,10 @@ void TPixelGraphic::Assign(const TPixelGraphic* source) {
     if (source == this) return;
     CompletePendingDrawing();
     source->CompletePendingDrawing();
-    SetSize(source->GetWidth(), source->GetHeight(), source->GetDepthClass());
+    // At an unchanged geometry SetSize would clear, which the copy overwrites anyway and which
+    // raises on a palette depth without palette.
+    if (source->GetWidth() != width_ || source->GetHeight() != height_ || source->GetDepthClass() != depth_)
+        SetSize(source->GetWidth(), source->GetHeight(), source->GetDepthClass());
     if (imageSize_ > 0) std::memcpy(bits_.get(), source->bits_.get(), static_cast<std::size_t>(imageSize_));
     SetPaletteIdent(source->paletteIdent_);
     SetPaletteCount(source->GetPaletteCount());

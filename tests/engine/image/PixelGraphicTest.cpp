@@ -228,6 +228,29 @@ TEST(PixelGraphic, AssignCopiesPixelsPaletteAndSettingsWithOneChange) {
     EXPECT_EQ(copy.GetDepthClass(), DepthClass::Bits24);
 }
 
+// An 8-bit picture without palette copies as pNone; copying onto such a picture of the same
+// size must not stop at clearing it first.
+TEST(PixelGraphic, AssignOntoASameSizedPictureWithoutPalette) {
+    TPixelGraphic plain, gray;
+    plain.SetSize(3, 2, DepthClass::Bits8);
+    plain.SetRawPixel(1, 1, 7);
+    gray.SetSize(3, 2, DepthClass::Bits8);
+    gray.SetPaletteIdent(TPaletteIdent::pGray16);
+    gray.SetRawPixel(2, 0, 9);
+    for (const TPixelGraphic* source : {&plain, &gray}) {
+        TPixelGraphic copy;
+        copy.Assign(source);
+        copy.SetPaletteIdent(TPaletteIdent::pNone);
+        int changes = 0;
+        copy.OnChange = [&](void*) { ++changes; };
+        copy.Assign(source);
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(copy.GetPaletteIdent(), source == &plain ? TPaletteIdent::pNone : TPaletteIdent::pGray16);
+        EXPECT_EQ(copy.GetRawPixel(1, 1), source == &plain ? 7u : 0u);
+        EXPECT_EQ(copy.GetRawPixel(2, 0), source == &plain ? 0u : 9u);
+    }
+}
+
 TEST(PixelGraphic, UpdateRegionsNestAndNotifyOnceAtTheEnd) {
     TPixelGraphic image;
     int changes = 0;

@@ -57,6 +57,7 @@ TEST(PixelGraphic, APictureTooLargeToHoldIsRefused) {
         {715827883, 1, DepthClass::Bits24, 0, 0},
         {2147483647, 1, DepthClass::Bits8, 0, 0},
         {2147483647, 0, DepthClass::Bits24, 0, 0},
+        {2147483647, 2147483647, DepthClass::Bits24, 0, 0},  // the product would overflow 64 bits
     };
     for (const auto& c : cases) {
         TPixelGraphic image;

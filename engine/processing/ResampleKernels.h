@@ -20,9 +20,15 @@ struct TDivider {
     bool fits32 = false;
     std::uint32_t multiplier32 = 1;
     int shift32 = 0;
+    // The same as the high half of a 16-bit product and a shift, for divisors 2..127 (their
+    // sums of 8-bit values stay below 2^15): n div divisor = ((n·multiplier16) >> 16) >> shift16.
+    bool fits16 = false;
+    std::uint16_t multiplier16 = 0;
+    int shift16 = 0;
     // Fails (returns false) when no multiplier below 2^32 is exact for the range.
     static bool For(std::uint32_t divisor, std::uint32_t maxNumerator, TDivider& result);
     std::uint32_t operator()(std::uint32_t n) const { return static_cast<std::uint32_t>((n * multiplier) >> shift); }
+    std::uint32_t Divide16(std::uint32_t n) const { return ((n * multiplier16) >> 16) >> shift16; }
 };
 
 // Horizontal sampling of one row: output pixel a sums count[a] source pixels from column
@@ -41,6 +47,15 @@ struct THorizontalTaps {
     std::vector<std::int32_t> planeWeights;
     // Byte just past the last tap's pixel, per output pixel (non-decreasing).
     std::vector<std::int32_t> end;
+    // With divider.fits16, the taps in quads of four for 8-bit weights, output pixels in
+    // groups of eight: entry ((g·quads + q)·4 + k)·2 + h belongs to pixel 8g + k + 4h and
+    // quad q, which reads 16 bytes from byte quadOffsets[entry] and weighs its four pixels
+    // by quadWeights[16·entry ...] laid out blue, green, red (four each) and four zeros.
+    int quads = 0;
+    std::vector<std::int32_t> quadOffsets;
+    std::vector<std::int8_t> quadWeights;
+    // Bytes read by the quads of pixels 0..a, per output pixel (non-decreasing).
+    std::vector<std::int32_t> quadEnd;
     void BuildPlanes();
 };
 

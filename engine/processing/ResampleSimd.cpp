@@ -113,11 +113,15 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
     return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
 }
 
+[[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
+                                             std::uint8_t* out);
+
 // Eight output pixels at a time: each tap is one gather of the four bytes at the tap's
 // pixel (blue, green, red and the byte after), so the kernel reads one byte past the last
 // tap and leaves pixels whose taps end too close to readable to the plain loop.
 [[gnu::target("avx2")]] void HorizontalAvx2(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
                                             std::uint8_t* out) {
+    if (taps.quads > 0) return HorizontalQuads(source, readable, taps, out);
     const int pixels = static_cast<int>(taps.first.size());
     const int planes = taps.maxCount;
     // Beyond eight taps the gathers cost more than the plain loop over contiguous bytes.
@@ -151,6 +155,88 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
         std::memcpy(o + 20, &hiTail, 4);
     }
     HorizontalPixels(source, taps, out, a, pixels);
+}
+
+// Eight 16-bit sums below 2^15 divided exactly.
+[[gnu::target("avx2")]] inline __m256i Divide16(__m256i sums, const TDivider& divider) {
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(sums, _mm256_set1_epi16(static_cast<short>(divider.multiplier16))),
+                            _mm_cvtsi32_si128(divider.shift16));
+}
+
+// Eight output pixels at a time with 8-bit weights: a quad is the 16 bytes from a tap's
+// pixel on, its four pixels' channels shuffled next to each other and weighed in one
+// multiply-add of bytes; a register holds the quads of two pixels. Sums stay below 2^15.
+[[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
+                                             std::uint8_t* out) {
+    const int pixels = static_cast<int>(taps.first.size());
+    const int quads = taps.quads;
+    int groups = pixels / 8;
+    while (groups > 0 && taps.quadEnd[static_cast<std::size_t>(8 * groups - 1)] > readable) --groups;
+    const __m256i channels = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1));
+    const __m256i pack = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m256i ones = _mm256_set1_epi16(1);
+    const std::int32_t* offsets = taps.quadOffsets.data();
+    const std::int8_t* weights = taps.quadWeights.data();
+    for (int g = 0; g < groups; ++g) {
+        __m256i sums[4];
+        for (int k = 0; k < 4; ++k) {
+            __m256i acc = _mm256_setzero_si256();
+            for (int q = 0; q < quads; ++q) {
+                const std::size_t entry = ((static_cast<std::size_t>(g) * static_cast<std::size_t>(quads) + static_cast<std::size_t>(q)) * 4 +
+                                           static_cast<std::size_t>(k)) * 2;
+                const __m256i p = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(source + offsets[entry + 1]),
+                                                      reinterpret_cast<const __m128i*>(source + offsets[entry]));
+                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 16 * entry));
+                acc = _mm256_add_epi16(acc, _mm256_maddubs_epi16(_mm256_shuffle_epi8(p, channels), w));
+            }
+            sums[k] = _mm256_madd_epi16(acc, ones);  // blue, green, red, 0 per pixel
+        }
+        const __m256i low = Divide16(_mm256_packus_epi32(sums[0], sums[1]), taps.divider);
+        const __m256i high = Divide16(_mm256_packus_epi32(sums[2], sums[3]), taps.divider);
+        const __m256i q = _mm256_shuffle_epi8(_mm256_packus_epi16(low, high), pack);  // pixels 0..3 | 4..7
+        std::uint8_t* o = out + 24 * g;
+        const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
+        const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
+        std::memcpy(o + 8, &loTail, 4);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
+        const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+        std::memcpy(o + 20, &hiTail, 4);
+    }
+    HorizontalPixels(source, taps, out, 8 * groups, pixels);
+}
+
+// Rows in pairs, their bytes interleaved and weighed in one multiply-add of bytes per pair.
+[[gnu::target("avx2")]] void Vertical16(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count,
+                                        const TDivider& divider, int bytes) {
+    constexpr int MaxPairs = 64;
+    const std::uint8_t* first[MaxPairs];
+    const std::uint8_t* second[MaxPairs];
+    __m256i pairWeights[MaxPairs];
+    const int pairs = (count + 1) / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const bool two = 2 * i + 1 < count;
+        first[i] = rows[2 * i];
+        second[i] = two ? rows[2 * i + 1] : rows[2 * i];
+        const int w0 = weights[2 * i], w1 = two ? weights[2 * i + 1] : 0;
+        pairWeights[i] = _mm256_set1_epi16(static_cast<short>(w0 | (w1 << 8)));
+    }
+    int k = 0;
+    for (; k + 32 <= bytes; k += 32) {
+        __m256i lo = _mm256_setzero_si256(), hi = lo;
+        for (int i = 0; i < pairs; ++i) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first[i] + k));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[i] + k));
+            lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), pairWeights[i]));
+            hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), pairWeights[i]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(Divide16(lo, divider), Divide16(hi, divider)));
+    }
+    for (; k < bytes; ++k) {
+        std::uint32_t acc = 0;
+        for (int i = 0; i < count; ++i) acc += rows[i][k] * static_cast<std::uint32_t>(weights[i]);
+        out[k] = static_cast<std::uint8_t>(divider.Divide16(acc));
+    }
 }
 
 // (a + b) div 2 of bytes without widening: the common bits plus half the differing ones.
@@ -190,6 +276,10 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
 
 [[gnu::target("avx2")]] void VerticalAvx2(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count,
                                           const TDivider& divider, int bytes, std::int32_t* scratch) {
+    // The weights of a row sum to the divisor; 8-bit weights need that sum below 128.
+    std::int32_t sum = 0;
+    for (int i = 0; i < count; ++i) sum += weights[i];
+    if (divider.fits16 && sum <= 127 && count <= 127) return Vertical16(out, rows, weights, count, divider, bytes);
     VerticalImpl(out, rows, weights, count, divider, bytes, scratch);
 }
 
@@ -197,9 +287,44 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
 
 void THorizontalTaps::BuildPlanes() {
     const std::size_t pixels = first.size();
+    end.resize(pixels);
+    for (std::size_t a = 0; a < pixels; ++a) end[a] = 3 * (first[a] + count[a]);
+    bool narrow = divider.fits16;
+    for (std::size_t a = 0; narrow && a < pixels; ++a) {
+        std::int32_t sum = 0;
+        for (int t = 0; t < count[a]; ++t) sum += weights[static_cast<std::size_t>(offset[a] + t)];
+        narrow = sum <= 127;
+    }
+    quads = 0;
+    if (narrow) {
+        quads = (maxCount + 3) / 4;
+        const std::size_t groups = pixels / 8, entries = groups * static_cast<std::size_t>(quads) * 8;
+        quadOffsets.assign(entries, 0);
+        quadWeights.assign(16 * entries, 0);
+        quadEnd.assign(pixels, 0);
+        std::int32_t reach = 0;
+        for (std::size_t a = 0; a < pixels; ++a) {
+            const std::size_t g = a / 8, k = a % 4, h = a % 8 / 4;
+            const int n = count[a];
+            for (int q = 0; q < quads; ++q) {
+                const bool used = 4 * q < n;
+                const std::int32_t at = 3 * (first[a] + (used ? 4 * q : 0));
+                if (used) reach = std::max(reach, at + 16);
+                if (g >= groups) continue;
+                const std::size_t entry = ((g * static_cast<std::size_t>(quads) + static_cast<std::size_t>(q)) * 4 + k) * 2 + h;
+                quadOffsets[entry] = at;
+                for (int t = 0; used && t < 4 && 4 * q + t < n; ++t)
+                    for (int c = 0; c < 3; ++c)
+                        quadWeights[16 * entry + static_cast<std::size_t>(4 * c + t)] =
+                            static_cast<std::int8_t>(weights[static_cast<std::size_t>(offset[a] + 4 * q + t)]);
+            }
+            quadEnd[a] = reach;
+        }
+        return;
+    }
+    if (maxCount > 8) return;
     planeOffsets.assign(pixels * static_cast<std::size_t>(maxCount), 0);
     planeWeights.assign(pixels * static_cast<std::size_t>(maxCount), 0);
-    end.resize(pixels);
     for (std::size_t a = 0; a < pixels; ++a) {
         for (int t = 0; t < maxCount; ++t) {
             const std::size_t plane = static_cast<std::size_t>(t) * pixels + a;
@@ -207,7 +332,6 @@ void THorizontalTaps::BuildPlanes() {
             planeOffsets[plane] = 3 * (first[a] + (tap ? t : 0));
             planeWeights[plane] = tap ? weights[static_cast<std::size_t>(offset[a] + t)] : 0;
         }
-        end[a] = 3 * (first[a] + count[a]);
     }
 }
 
@@ -232,6 +356,17 @@ bool TDivider::For(std::uint32_t divisor, std::uint32_t maxNumerator, TDivider& 
             result.multiplier32 = static_cast<std::uint32_t>(multiplier);
             result.shift32 = shift;
         }
+        break;
+    }
+    // Every sum of a span is at most 255·divisor < 2^15, and every weight fits a signed byte.
+    for (int shift = 0; found && divisor >= 2 && divisor <= 127 && maxNumerator < 32768 && shift < 16; ++shift) {
+        const std::uint64_t power = std::uint64_t{1} << (16 + shift);
+        const std::uint64_t multiplier = power / divisor + (power % divisor != 0);
+        if (multiplier >= (std::uint64_t{1} << 16)) break;
+        if (std::uint64_t{maxNumerator} * (multiplier * divisor - power) >= power) continue;
+        result.fits16 = true;
+        result.multiplier16 = static_cast<std::uint16_t>(multiplier);
+        result.shift16 = shift;
         break;
     }
     return found;

@@ -232,6 +232,11 @@ TEST(Resample, BothKernelBuildsFollowTheRulePixelForPixel) {
         {{0, 0, 20, 3}, {0, 0, 40, 6}, 40, 6, 20, 3},        // exact halving on both axes
         {{0, 0, 13, 4}, {1, 1, 26, 8}, 27, 9, 13, 4},
         {{0, 0, 64, 40}, {0, 0, 40, 25}, 40, 25, 64, 40},
+        {{0, 0, 37, 11}, {0, 0, 116, 37}, 116, 37, 37, 11},  // 8-bit weights in two quads, rows in pairs
+        {{0, 0, 19, 5}, {0, 0, 127, 20}, 127, 20, 19, 5},    // the largest divisor for 8-bit weights
+        {{0, 0, 41, 9}, {0, 0, 128, 30}, 128, 30, 41, 9},    // the smallest beyond it
+        {{0, 0, 70, 44}, {0, 0, 35, 22}, 35, 22, 70, 44},    // doubling: two taps 1 and 3
+        {{-5, -3, 90, 50}, {3, 2, 30, 17}, 40, 25, 80, 45},
     };
     for (TStretchMode mode : {Fast, Medium, Precise})
         for (const Case& c : cases) {
@@ -259,8 +264,11 @@ TEST(Resample, DividerIsExactForEveryNumerator) {
     for (std::uint32_t d : divisors) {
         TDivider divider;
         ASSERT_TRUE(TDivider::For(d, 255 * d, divider)) << d;
-        for (std::uint32_t n = 0; n <= 255 * d; ++n)
+        ASSERT_EQ(divider.fits16, d >= 2 && d <= 127) << d;
+        for (std::uint32_t n = 0; n <= 255 * d; ++n) {
             if (divider(n) != n / d) FAIL() << n << " / " << d;
+            if (divider.fits16 && divider.Divide16(n) != n / d) FAIL() << n << " / " << d << " in 16 bits";
+        }
     }
 }
 

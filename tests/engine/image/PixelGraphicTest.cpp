@@ -187,6 +187,16 @@ TEST(PixelGraphic, SameCountStillMarksThePaletteStale) {
     EXPECT_TRUE(image.PaletteHandleStale());
     EXPECT_EQ(image.GetPaletteIdent(), TPaletteIdent::pSys16);
     EXPECT_EQ(image.GetPaletteEntry(15), 0xFFFFFFu);
+
+    // Green 124..127 is one cache cell, out of reach of both entries' seeding: a miss lends
+    // its answer to the cell until the cache is dropped.
+    image.SetPaletteCount(2);
+    image.SetPaletteEntry(0, 0);
+    image.SetPaletteEntry(1, MakeRGB(0, 250, 0));
+    ASSERT_EQ(image.ColorToIndex(MakeRGB(0, 127, 0)), 1);
+    ASSERT_EQ(image.ColorToIndex(MakeRGB(0, 124, 0)), 1);
+    image.SetPaletteCount(2);  // leaves the memo of green 124
+    EXPECT_EQ(image.ColorToIndex(MakeRGB(0, 125, 0)), 0);  // a tie: the lower index
 }
 
 TEST(PixelGraphic, ColourTableBeyondThePaletteRepeatsEntryZero) {

@@ -5,7 +5,9 @@
 #include "engine/core/Settings.h"
 #include "engine/formats/Bmp.h"
 #include "engine/formats/FileFormat.h"
+#include "engine/formats/Jpeg.h"
 #include "engine/formats/Pcx.h"
+#include "engine/formats/Png.h"
 #include "engine/formats/Pnm.h"
 
 namespace varnelo {
@@ -31,6 +33,10 @@ void InitializeEngine() {
     FileFormatReaders.clear();
     FileFormatReaders.push_back(std::make_unique<TBMPFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TDIBFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TJPGFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TJPEGFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TJIFFileFormatReader>());
+    FileFormatReaders.push_back(std::make_unique<TPNGFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPCXFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPBMFileFormatReader>());
     FileFormatReaders.push_back(std::make_unique<TPGMFileFormatReader>());
@@ -39,6 +45,10 @@ void InitializeEngine() {
     FileFormatWriters.clear();
     FileFormatWriters.push_back(std::make_unique<TBMPFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TDIBFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TJPGFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TJPEGFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TJIFFileFormatWriter>());
+    FileFormatWriters.push_back(std::make_unique<TPNGFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TPBMFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TPGMFileFormatWriter>());
     FileFormatWriters.push_back(std::make_unique<TPPMFileFormatWriter>());

@@ -13,11 +13,12 @@
 
 namespace varnelo {
 
-// Edges in the painter's coordinates; Right and Bottom lie just outside the area.
-// Source column 0 goes to column Left and the columns follow towards Right, so an
-// edge pair in reverse order (Right < Left) mirrors the picture: it then covers
+// The rectangle a picture is drawn into, by its edges in the painter's coordinates
+// (the engine's TRect is corner and extent); Right and Bottom lie just outside the
+// area. Source column 0 goes to column Left and the columns follow towards Right, so
+// an edge pair in reverse order (Right < Left) mirrors the picture: it then covers
 // columns Right + 1 to Left. The same holds for rows.
-struct TRect {
+struct TDrawRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
@@ -35,9 +36,9 @@ QImage PictureToQImage(const TPixelGraphic& picture);
 // draws nothing. On raster devices without scaling (images, windows) this rule holds
 // to the pixel; other devices (printers, PDF) receive the picture and scale it
 // themselves, and only copy.
-void DrawDC(QPainter& painter, const TRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop);
+void DrawDC(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop);
 // DrawDC with the painter's own composition mode.
-void Draw(QPainter& painter, const TRect& rect, const TPixelGraphic& picture);
+void Draw(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& picture);
 
 // A picture's canvas. Its drawing surface (the picture's pixels as RGB32 and the
 // colour table they were read with) is made on the first drawing and kept until the

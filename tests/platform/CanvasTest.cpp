@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "engine/processing/Resample.h"
 #include "platform/Canvas.h"
 
 namespace varnelo {
@@ -38,7 +39,7 @@ constexpr QRgb Background = 0xFF123456;
 struct DrawCase {
     const char* name;
     DepthClass depth;
-    TRect rect;
+    TDrawRect rect;
 };
 
 class DrawTest : public testing::TestWithParam<DrawCase> {};
@@ -86,6 +87,22 @@ TEST(Draw, RasterOperationCombinesWithTheDestination) {
     }
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) EXPECT_EQ(target.pixel(x, y) & 0xFFFFFF, (Shown(picture, x, y) ^ Background) & 0xFFFFFF);
+}
+
+// The engine's rectangles and the drawing rectangle live side by side in one program.
+TEST(Draw, OneToOneShowsWhatTheEngineResampled) {
+    TPixelGraphic source, picture;
+    MakeTestPicture(source, 3, 2, DepthClass::Bits24);
+    picture.SetSize(7, 5, DepthClass::Bits24);
+    StretchRect(picture, TRect{1, 1, 6, 4}, source, TRect{0, 0, 3, 2});
+    QImage target(7, 5, QImage::Format_RGB32);
+    {
+        QPainter painter(&target);
+        Draw(painter, TDrawRect{0, 0, 7, 5}, picture);
+    }
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) ASSERT_EQ(target.pixel(x, y), Shown(picture, x, y)) << "at " << x << ", " << y;
+    EXPECT_NE(Shown(picture, 1, 1), Shown(picture, 6, 4));
 }
 
 TEST(Draw, EmptyPictureDrawsNothing) {

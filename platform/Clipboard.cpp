@@ -60,7 +60,9 @@ std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture) {
 }
 
 void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
-    const bool bmp = data.hasFormat(BmpMimeType);
+    // An offer whose transfer brought no bytes is no data at all.
+    const QByteArray bmpBytes = data.hasFormat(BmpMimeType) ? data.data(BmpMimeType) : QByteArray();
+    const bool bmp = !bmpBytes.isEmpty();
     QImage image;
     if (!bmp) {
         if (data.hasImage()) image = qvariant_cast<QImage>(data.imageData());
@@ -76,7 +78,7 @@ void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
         }
     } done{picture};
     if (bmp)
-        ReadBmp(picture, data.data(BmpMimeType));
+        ReadBmp(picture, bmpBytes);
     else
         ReadImage(picture, image);
     picture.SetGamma(ScreenGamma);

@@ -15,8 +15,8 @@ inline constexpr char BmpMimeType[] = "image/bmp";
 // The clipboard's contents for picture.
 std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture);
 
-// Reads picture from data: "image/bmp" through the engine's BMP reader when it is
-// there, else the image Qt offers, as 24 bits with transparency laid over the
+// Reads picture from data: "image/bmp" through the engine's BMP reader when it holds
+// bytes, else the image Qt offers, as 24 bits with transparency laid over the
 // picture's background colour. Gamma becomes ScreenGamma and the palette is
 // identified anew; OnChange fires once, also when reading fails. Data with neither
 // raises EPGUnknownClipboardFormat before anything changes; bad BMP data raises the

@@ -120,6 +120,26 @@ TEST(Clipboard, NoBitmapLeavesThePictureUntouched) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST(Clipboard, EmptyBmpOfferCountsAsNone) {
+    QMimeData data;
+    data.setData(BmpMimeType, QByteArray());
+    TPixelGraphic picture;
+    picture.SetSize(3, 2, DepthClass::Bits24);
+    int changes = 0;
+    picture.OnChange = [&](void*) { ++changes; };
+    EXPECT_THROW(LoadFromClipboardFormat(picture, data), EPGUnknownClipboardFormat);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(picture.GetWidth(), 3);
+
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    data.setImageData(image);
+    LoadFromClipboardFormat(picture, data);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(picture.GetWidth(), 2);
+    EXPECT_EQ(picture.GetPixelColor(1, 0), MakeRGB(10, 20, 30));
+}
+
 QByteArray BmpWithHeader(int headerSize, int bitCount) {
     QByteArray bytes(14 + 40, '\0');
     bytes[0] = 'B';

@@ -35,7 +35,7 @@ struct PcxHeader {
     int paletteInfo = 0;
 };
 
-// Reads the 128 header bytes and refuses what no layout can be: PaletteInfo and Reserved.
+// Reads the 128 header bytes; the end-of-file error when the stream holds fewer.
 PcxHeader ReadPcxHeader(TStream& stream) {
     std::array<std::uint8_t, HeaderSize> bytes{};
     if (stream.Read(bytes.data(), bytes.size()) != bytes.size()) ThrowEndOfFile();
@@ -58,12 +58,15 @@ PcxHeader ReadPcxHeader(TStream& stream) {
     header.planes = reader.U8();
     header.bytesPerPlaneLine = reader.U16LE();
     header.paletteInfo = reader.I16LE();
+    return header;
+}
 
+// Refuses what no layout can be: PaletteInfo and Reserved.
+void CheckPcxHeader(const PcxHeader& header) {
     if (header.paletteInfo != 1)
         ThrowUnknown({.de = "PCX: Unbekanntes PCX-Dateiformat (PaletteInfo<>1)", .en = "PCX: Unknown PCX-file-format (PaletteInfo<>1)"});
     if (header.reserved != 0)
         ThrowUnknown({.de = "PCX: Unbekanntes PCX-Dateiformat (Reserved<>0)", .en = "PCX: Unknown PCX-file-format (Reserved<>0)"});
-    return header;
 }
 
 DepthClass LayoutDepth(const PcxHeader& header) {
@@ -164,7 +167,8 @@ bool TPCXFileFormatReader::CheckHeader(const THeader& header) const { return hea
 void TPCXFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
     graphic.SetGamma(ScreenGamma);
     PcxHeader header = ReadPcxHeader(stream);
-    graphic.SetHeight(0);
+    graphic.SetHeight(0);  // before any test, so that every refused header leaves no rows
+    CheckPcxHeader(header);
     DepthClass depth = LayoutDepth(header);
     graphic.SetDepthClass(depth);
 
@@ -223,6 +227,7 @@ void TPCXFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
 void TPCXFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
     TFileFormatReader::GetInfo(stream, info);
     PcxHeader header = ReadPcxHeader(stream);
+    CheckPcxHeader(header);
     info.BitsPerPixel = header.bitsPerPixel * header.planes;
     info.Width = header.width;
     info.Height = header.height;

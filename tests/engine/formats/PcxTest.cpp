@@ -131,6 +131,7 @@ TEST(PcxReader, RefusesBadFilesWithTheirMessages) {
     };
     for (const auto& c : cases) {
         TPixelGraphic graphic;
+        graphic.SetSize(7, 5, DepthClass::Bits24);  // a refused header still drops the old rows
         EXPECT_EQ(Read(c.file, graphic), c.message);
         EXPECT_EQ(graphic.GetHeight(), c.height) << c.message;
         EXPECT_EQ(graphic.GetGamma(), ScreenGamma);

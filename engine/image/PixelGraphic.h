@@ -125,6 +125,11 @@ public:
     void NextDitherRow();
     // (r, g, b) is the undithered colour of pixel (x, y), each 0..255.
     void DitherPixel(int x, int y, int r, int g, int b);
+    // Row y from column firstColumn on, colors[i] the undithered colour of column
+    // firstColumn + i: the same as DitherPixel (DitherRow) or SetPixelColor (MapRow) for
+    // each pixel, left to right on even rows and right to left on odd ones.
+    void DitherRow(int y, std::span<const Bgr> colors, int firstColumn);
+    void MapRow(int y, std::span<const Bgr> colors, int firstColumn);
     void FreeDitherBuffers();
     bool GetDither() const { return dither_; }
     void SetDither(bool on) { dither_ = on; }
@@ -189,6 +194,9 @@ private:
     void BuildBitmapInfo();
     void WriteColorTableEntry(int index, TRGB color);
     std::uint8_t* PixelAddress(int y) const;
+    // Whether the row can take the whole-row path; then the colour cache is built and
+    // pending drawing completed.
+    bool RowSearchReady(int y, std::span<const Bgr> colors, int firstColumn);
 
     TRGB backGroundColor_ = 0;
     DepthClass depth_ = DepthClass::Bits24;

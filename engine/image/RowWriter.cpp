@@ -11,20 +11,6 @@ struct DitherBuffersGuard {
     ~DitherBuffersGuard() { image.FreeDitherBuffers(); }
 };
 
-// Palette targets, one pixel at a time in the visiting order of row y.
-void StorePaletteRow(TPixelGraphic& target, int y, int x0, std::span<const Bgr> row, bool dithering) {
-    const int count = static_cast<int>(row.size());
-    const bool reverse = (y & 1) != 0;
-    for (int k = 0; k < count; ++k) {
-        const int i = reverse ? count - 1 - k : k;
-        const Bgr p = row[static_cast<std::size_t>(i)];
-        if (dithering)
-            target.DitherPixel(x0 + i, y, p.r, p.g, p.b);
-        else
-            target.SetPixelColor(x0 + i, y, p.ToRGB());
-    }
-}
-
 }  // namespace
 
 void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill) {
@@ -49,7 +35,10 @@ void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill
             row = buffer;
         if (!fill(y, row)) continue;
         if (dithering && !area.ditherSkippedRows) target.NextDitherRow();
-        if (!trueColor) StorePaletteRow(target, y, area.firstColumn, row, dithering);
+        if (dithering)
+            target.DitherRow(y, row, area.firstColumn);
+        else if (!trueColor)
+            target.MapRow(y, row, area.firstColumn);
         if (area.rowEvents && target.Progress(&target, y - area.firstRow, area.lastRow - area.firstRow)) break;
     }
     if (area.progressEvents) target.ProgressEnd(&target);

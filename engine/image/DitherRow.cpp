@@ -1,0 +1,444 @@
+// Whole rows of true colour onto a palette: the nearest-colour rule of the palette's
+// identity is chosen once per row and inlined, the error of the row runs in registers,
+// and the indices go straight into the stored row. The result, and the state the picture
+// keeps (memo, colour cache, error rows), is that of DitherPixel or SetPixelColor called
+// pixel by pixel; rows the fast path does not cover take that path itself.
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/color/Dither.h"
+#include "engine/color/NearestColor.h"
+#include "engine/image/PixelGraphic.h"
+
+namespace varnelo {
+
+namespace {
+
+// Brightness 0..765 → index, for the identities that choose by brightness.
+using TBrightnessTable = std::array<std::uint8_t, 766>;
+
+template <class Rule>
+TBrightnessTable MakeBrightnessTable(Rule rule) {
+    TBrightnessTable table{};
+    for (int v = 0; v < 766; ++v) table[v] = static_cast<std::uint8_t>(rule(v));
+    return table;
+}
+
+const TBrightnessTable* BrightnessTable(TPaletteIdent ident) {
+    static const TBrightnessTable blackWhite = MakeBrightnessTable([](int v) { return (v + 1) / 384; });
+    static const TBrightnessTable sysGray4 =
+        MakeBrightnessTable([](int v) { return v < 193 ? 0 : v < 481 ? 1 : v < 671 ? 2 : 3; });
+    static const TBrightnessTable gray4 = MakeBrightnessTable([](int v) { return (v + 127) / 255; });
+    static const TBrightnessTable gray16 = MakeBrightnessTable([](int v) { return (v + 25) / 51; });
+    static const TBrightnessTable gray256 = MakeBrightnessTable([](int v) { return (v + 1) / 3; });
+    switch (ident) {
+        case TPaletteIdent::pBlackWhite: return &blackWhite;
+        case TPaletteIdent::pSysGray4: return &sysGray4;
+        case TPaletteIdent::pGray4: return &gray4;
+        case TPaletteIdent::pGray16: return &gray16;
+        case TPaletteIdent::pGray236: return &Gray236Nearest();
+        case TPaletteIdent::pGray256: return &gray256;
+        default: return nullptr;
+    }
+}
+
+// The colour cubes: index = red part + green part + blue part, one table of 3 × 256 each.
+using TCubeTable = std::array<std::int32_t, 768>;
+
+template <class Level>
+TCubeTable MakeCubeTable(Level level, int side) {
+    TCubeTable table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = level(c) * side * side;
+        table[256 + c] = level(c) * side;
+        table[512 + c] = level(c);
+    }
+    return table;
+}
+
+const TCubeTable* CubeTable(TPaletteIdent ident) {
+    // A value of 224 counts as 225 in the 125 cube; the 216 cube rounds with 24, not 25.
+    static const TCubeTable special125 = MakeCubeTable([](int c) { return ((c == 224 ? 225 : c) + 31) / 64; }, 5);
+    static const TCubeTable special216 = MakeCubeTable([](int c) { return (c + 24) / 51; }, 6);
+    switch (ident) {
+        case TPaletteIdent::pSpecial125: return &special125;
+        case TPaletteIdent::pSpecial216: return &special216;
+        default: return nullptr;
+    }
+}
+
+// The highest index a standard identity's rule gives; the palette must reach it.
+int HighestIndex(TPaletteIdent ident) {
+    switch (ident) {
+        case TPaletteIdent::pBlackWhite: return 1;
+        case TPaletteIdent::pSysGray4:
+        case TPaletteIdent::pGray4: return 3;
+        case TPaletteIdent::pSys16:
+        case TPaletteIdent::pGray16: return 15;
+        case TPaletteIdent::pSpecial125: return 124;
+        case TPaletteIdent::pSpecial216: return 215;
+        case TPaletteIdent::pGray236: return 235;
+        case TPaletteIdent::pSpecial252: return 251;
+        case TPaletteIdent::pGray256: return 255;
+        default: return INT_MAX;
+    }
+}
+
+// Every search answers a colour, and a grey level v for the grey variant. Only the exact
+// search consults the memo within a row: the others give the memo's answer anyway, and a
+// comparison that dithering makes unpredictable costs more than they do.
+struct BrightnessSearch {
+    static constexpr bool UsesMemo = false;
+    const std::uint8_t* table;
+    bool weighted;
+    int operator()(TRGB color) const { return table[Brightness(color, weighted)]; }
+    // A grey's brightness is 3v, weighted or not.
+    int Gray(int v) const { return table[3 * v]; }
+};
+
+struct CubeSearch {
+    static constexpr bool UsesMemo = false;
+    const std::int32_t* table;
+    int operator()(TRGB color) const { return table[RedOf(color)] + table[256 + GreenOf(color)] + table[512 + BlueOf(color)]; }
+};
+
+// The candidate at the smallest distance, the first of equals (candidates ascend).
+inline int BestCandidate(const std::uint8_t* first, const std::uint8_t* last, const TRGB* palette, TRGB color) {
+    int best = INT_MAX;
+    for (const std::uint8_t* p = first; p != last; ++p) best = std::min(best, ColorDistance(color, palette[*p]) << 8 | *p);
+    return best & 0xFF;
+}
+
+struct Sys16Search {
+    static constexpr bool UsesMemo = false;
+    const TSys16Candidates* cells;
+    const TRGB* palette;
+    int operator()(TRGB color) const {
+        const auto& c = (*cells)[(RedOf(color) >> 6) * 16 + (GreenOf(color) >> 6) * 4 + (BlueOf(color) >> 6)];
+        return BestCandidate(c.data(), c.data() + 3, palette, color);
+    }
+};
+
+struct Special252Search {
+    static constexpr bool UsesMemo = false;
+    const std::uint32_t* cells;
+    const std::uint8_t* candidates;
+    const TRGB* palette;
+    int operator()(TRGB color) const {
+        const int cell = ((RedOf(color) + 16) >> 5) * 81 + ((GreenOf(color) + 16) >> 5) * 9 + ((BlueOf(color) + 16) >> 5);
+        return BestCandidate(candidates + cells[cell], candidates + cells[cell + 1], palette, color);
+    }
+};
+
+struct ExactSearch {
+    static constexpr bool UsesMemo = true;
+    std::span<const TRGB> palette;
+    int operator()(TRGB color) const { return ExactNearestIndex(palette, color); }
+};
+
+// A miss lends the exact answer for its colour to the whole cell, as the picture's own search does.
+struct CachedSearch {
+    static constexpr bool UsesMemo = false;
+    std::span<const TRGB> palette;
+    std::uint8_t* cache;
+    std::uint8_t* valid;
+    int operator()(TRGB color) const {
+        const int cell = ColorCacheCell(color);
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
+        if (valid[cell >> 3] & bit) return cache[cell];
+        const int index = ExactNearestIndex(palette, color);
+        cache[cell] = static_cast<std::uint8_t>(index);
+        valid[cell >> 3] |= bit;
+        return index;
+    }
+};
+
+// The one-entry memo of the picture's colour search, held in registers for a row. The
+// memo the row starts with answers until the first other colour: it may come from before
+// a relabelling of the palette and differ from what the rule now gives.
+struct Memo {
+    TRGB color;
+    int index;
+    bool valid;
+    bool inherited = true;
+};
+
+template <class Search>
+inline int Query(Memo& memo, const Search& search, TRGB color) {
+    if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
+    memo = {color, search(color), true, false};
+    return memo.index;
+}
+
+template <class Search>
+inline int QueryGray(Memo& memo, const Search& search, int v) {
+    const TRGB color = Gray(v);
+    if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
+    int index;
+    if constexpr (requires { search.Gray(v); })
+        index = search.Gray(v);
+    else
+        index = search(color);
+    memo = {color, index, true, false};
+    return memo.index;
+}
+
+constexpr int Clamp255(int v) { return std::min(std::max(v, 0), 255); }
+
+// One row in visiting order: pixel i of colors gets indices[i].
+struct RowJob {
+    const Bgr* colors;
+    int count;
+    bool reverse;
+    std::uint8_t* indices;
+    const TRGB* palette;
+};
+
+template <class Search>
+void MapColors(const RowJob& job, const Search& search, Memo& memo) {
+    const int dir = job.reverse ? -1 : 1;
+    for (int k = 0, i = job.reverse ? job.count - 1 : 0; k < job.count; ++k, i += dir)
+        job.indices[i] = static_cast<std::uint8_t>(Query(memo, search, job.colors[i].ToRGB()));
+}
+
+// The error cells of a dithering row, at the cell of colors[0].
+struct ErrorRows {
+    std::int32_t* current;
+    std::int32_t* next;
+    const std::int32_t* limit;  // t(e) at limit[e], e = −255 … 255
+};
+
+// RoundSixteenths in three operations: with an arithmetic shift, (s + 7) >> 4 below zero
+// is −((8 − s) div 16).
+constexpr int RoundedSixteenths(int s) { return (s + 8 + (s >> 31)) >> 4; }
+
+inline int Limited(const std::int32_t* limit, int sum) { return limit[std::clamp(RoundedSixteenths(sum), -255, 255)]; }
+
+// The next row's shares of one channel's error d: 3/16 behind, 5/16 below, 1/16 ahead.
+inline void Spread(std::int32_t* below, std::ptrdiff_t step, int channel, int d) {
+    below[channel - step] += 3 * d;
+    below[channel] += 5 * d;
+    below[channel + step] += d;
+}
+
+// Pixel k adds 7d to the current row's cell ahead of it and d, 5d, 3d to the next row's
+// cells ahead, below and behind. Only the share ahead lies on the path from pixel to
+// pixel; it travels in a register and is stored as well, so the rows end as they would
+// pixel by pixel.
+template <class Search>
+void DitherColors(const RowJob& job, const ErrorRows& rows, const Search& search, Memo& memo) {
+    const int dir = job.reverse ? -1 : 1;
+    const std::ptrdiff_t step = 3 * dir;
+    int i = job.reverse ? job.count - 1 : 0;
+    std::int32_t* e = rows.current + 3 * i;
+    std::int32_t* below = rows.next + 3 * i;
+    int carryR = 0, carryG = 0, carryB = 0;
+    TRGB color = 0;
+    for (int k = 0; k < job.count; ++k, i += dir, e += step, below += step) {
+        const int sumR = e[0] + carryR, sumG = e[1] + carryG, sumB = e[2] + carryB;
+        e[0] = sumR;
+        e[1] = sumG;
+        e[2] = sumB;
+        const Bgr p = job.colors[i];
+        const int r = Clamp255(Limited(rows.limit, sumR) + p.r);
+        const int g = Clamp255(Limited(rows.limit, sumG) + p.g);
+        const int b = Clamp255(Limited(rows.limit, sumB) + p.b);
+        color = MakeRGB(r, g, b);
+        const int index = Query(memo, search, color);
+        job.indices[i] = static_cast<std::uint8_t>(index);
+        const TRGB entry = job.palette[index];
+        const int dr = r - RedOf(entry), dg = g - GreenOf(entry), db = b - BlueOf(entry);
+        carryR = 7 * dr;
+        carryG = 7 * dg;
+        carryB = 7 * db;
+        Spread(below, step, 0, dr);
+        Spread(below, step, 1, dg);
+        Spread(below, step, 2, db);
+    }
+    e[0] += carryR;
+    e[1] += carryG;
+    e[2] += carryB;
+}
+
+// The grey variant: brightness plus the green error, one channel diffused.
+template <class Search>
+void DitherGrays(const RowJob& job, const ErrorRows& rows, bool weighted, const Search& search, Memo& memo) {
+    const int dir = job.reverse ? -1 : 1;
+    const std::ptrdiff_t step = 3 * dir;
+    int i = job.reverse ? job.count - 1 : 0;
+    std::int32_t* e = rows.current + 3 * i;
+    std::int32_t* below = rows.next + 3 * i;
+    int carry = 0;
+    for (int k = 0; k < job.count; ++k, i += dir, e += step, below += step) {
+        const int sum = e[1] + carry;
+        e[1] = sum;
+        const int v = Clamp255(Brightness(job.colors[i].ToRGB(), weighted) / 3 + Limited(rows.limit, sum));
+        const int index = QueryGray(memo, search, v);
+        job.indices[i] = static_cast<std::uint8_t>(index);
+        const int d = v - GreenOf(job.palette[index]);
+        carry = 7 * d;
+        Spread(below, step, 1, d);
+    }
+    e[1] += carry;
+}
+
+// Calls run with the search of the palette's identity; false when the row needs the
+// picture's own search (no palette, a palette short of the identity's indices, …).
+template <class Run>
+bool WithSearch(TPaletteIdent ident, std::span<const TRGB> palette, bool weighted, bool fastUnknown,
+                std::uint8_t* cache, std::uint8_t* valid, Run&& run) {
+    if (palette.empty()) return false;
+    if (ident == TPaletteIdent::pUnknown) {
+        if (!fastUnknown) {
+            run(ExactSearch{palette});
+        } else {
+            if (!cache || !valid) return false;
+            run(CachedSearch{palette, cache, valid});
+        }
+        return true;
+    }
+    if (static_cast<std::size_t>(HighestIndex(ident)) >= palette.size()) return false;
+    if (const TBrightnessTable* table = BrightnessTable(ident)) {
+        run(BrightnessSearch{table->data(), weighted});
+        return true;
+    }
+    if (const TCubeTable* table = CubeTable(ident)) {
+        run(CubeSearch{table->data()});
+        return true;
+    }
+    if (ident == TPaletteIdent::pSys16) {
+        run(Sys16Search{&Sys16Candidates(), palette.data()});
+        return true;
+    }
+    if (ident == TPaletteIdent::pSpecial252) {
+        run(Special252Search{Special252Cells().data(), Special252Candidates().data(), palette.data()});
+        return true;
+    }
+    return false;
+}
+
+// Packs indices (one byte each, for columns firstColumn …) into a stored row of 1 or 4 bits.
+void PackIndices(std::uint8_t* row, DepthClass depth, int firstColumn, const std::uint8_t* indices, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int x = firstColumn + i;
+        if (depth == DepthClass::Bits1) {
+            const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
+            row[x >> 3] = static_cast<std::uint8_t>(indices[i] == 1 ? row[x >> 3] | mask : row[x >> 3] & ~mask);
+        } else {
+            std::uint8_t& byte = row[x >> 1];
+            const int value = indices[i] & 0x0F;
+            byte = static_cast<std::uint8_t>((x & 1) ? (byte & 0xF0) | value : (byte & 0x0F) | value << 4);
+        }
+    }
+}
+
+// The parts of a picture a row needs: the stored row and the search state.
+struct RowTarget {
+    std::uint8_t* row;  // the stored bytes of the row
+    DepthClass depth;
+    int firstColumn;
+    std::span<const Bgr> colors;
+    bool reverse;
+};
+
+template <class Kernel>
+void StoreRow(const RowTarget& target, Kernel&& kernel) {
+    const int count = static_cast<int>(target.colors.size());
+    if (target.depth == DepthClass::Bits8) {
+        kernel(target.row + target.firstColumn);
+        return;
+    }
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(count));
+    kernel(indices.data());
+    PackIndices(target.row, target.depth, target.firstColumn, indices.data(), count);
+}
+
+}  // namespace
+
+bool TPixelGraphic::RowSearchReady(int y, std::span<const Bgr> colors, int firstColumn) {
+    const bool inside = depth_ != DepthClass::Bits24 && bits_ && y >= 0 && y < height_ && firstColumn >= 0 &&
+                        static_cast<std::int64_t>(colors.size()) <= width_ - firstColumn;
+    if (!inside || colors.empty() || palette_.empty()) return false;
+    if (paletteIdent_ == TPaletteIdent::pUnknown && fastUnknownPalette_ && colorCacheRebuild_) {
+        // Built now rather than at the row's first search: the seeding depends on the palette alone.
+        auto cache = std::make_unique<std::uint8_t[]>(ColorCacheCells);
+        auto valid = std::make_unique<std::uint8_t[]>(ColorCacheValidBytes);
+        SeedColorCache(palette_, std::span<std::uint8_t, ColorCacheCells>(cache.get(), ColorCacheCells),
+                       std::span<std::uint8_t, ColorCacheValidBytes>(valid.get(), ColorCacheValidBytes));
+        colorCache_ = std::move(cache);
+        colorCacheValid_ = std::move(valid);
+        colorCacheRebuild_ = false;
+    }
+    CompletePendingDrawing();
+    return true;
+}
+
+void TPixelGraphic::DitherRow(int y, std::span<const Bgr> colors, int firstColumn) {
+    const int count = static_cast<int>(colors.size());
+    const bool reverse = (y & 1) != 0;
+    const std::size_t cells = ditherErrorRow_.size() / 3;
+    bool done = false;
+    if (ditherLimitTable_.size() == DitherLimitTableSize && ditherNextErrorRow_.size() == ditherErrorRow_.size() &&
+        firstColumn >= 0 && static_cast<std::size_t>(firstColumn) + colors.size() + 1 < cells &&
+        RowSearchReady(y, colors, firstColumn)) {
+        Memo memo{lastColor_, lastIndex_, !lastColorInvalid_};
+        const RowTarget target{PixelAddress(y), depth_, firstColumn, colors, reverse};
+        const ErrorRows rows{ditherErrorRow_.data() + 3 * (firstColumn + 1), ditherNextErrorRow_.data() + 3 * (firstColumn + 1),
+                             ditherLimitTable_.data() + 255};
+        const bool gray = IsGray, weighted = rgbWeighting_;
+        done = WithSearch(paletteIdent_, palette_, weighted, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
+                          [&](const auto& search) {
+                              StoreRow(target, [&](std::uint8_t* indices) {
+                                  const RowJob job{colors.data(), count, reverse, indices, palette_.data()};
+                                  if (gray)
+                                      DitherGrays(job, rows, weighted, search, memo);
+                                  else
+                                      DitherColors(job, rows, search, memo);
+                              });
+                          });
+        if (done) {
+            lastColor_ = memo.color;
+            lastIndex_ = memo.index;
+            lastColorInvalid_ = !memo.valid;
+        }
+    }
+    if (done) return;
+    for (int k = 0; k < count; ++k) {
+        const int i = reverse ? count - 1 - k : k;
+        const Bgr p = colors[static_cast<std::size_t>(i)];
+        DitherPixel(firstColumn + i, y, p.r, p.g, p.b);
+    }
+}
+
+void TPixelGraphic::MapRow(int y, std::span<const Bgr> colors, int firstColumn) {
+    const int count = static_cast<int>(colors.size());
+    const bool reverse = (y & 1) != 0;
+    bool done = false;
+    if (RowSearchReady(y, colors, firstColumn)) {
+        Memo memo{lastColor_, lastIndex_, !lastColorInvalid_};
+        const RowTarget target{PixelAddress(y), depth_, firstColumn, colors, reverse};
+        done = WithSearch(paletteIdent_, palette_, rgbWeighting_, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
+                          [&](const auto& search) {
+                              StoreRow(target, [&](std::uint8_t* indices) {
+                                  MapColors(RowJob{colors.data(), count, reverse, indices, palette_.data()}, search, memo);
+                              });
+                          });
+        if (done) {
+            lastColor_ = memo.color;
+            lastIndex_ = memo.index;
+            lastColorInvalid_ = !memo.valid;
+        }
+    }
+    if (done) return;
+    for (int k = 0; k < count; ++k) {
+        const int i = reverse ? count - 1 - k : k;
+        SetPixelColor(firstColumn + i, y, colors[static_cast<std::size_t>(i)].ToRGB());
+    }
+}
+
+}  // namespace varnelo

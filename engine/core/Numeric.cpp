@@ -34,6 +34,11 @@ long double Power(long double base, long double exponent) {
     const bool whole = std::trunc(exponent) == exponent;
     if (whole && exponent < 2147483647.0L && exponent >= -2147483648.0L)
         return IntegerPower(static_cast<int>(exponent), base);
+    // A whole exponent below the 32-bit range has no integer to take; its parity gives the sign.
+    if (whole && exponent < 0 && base < 0) {
+        const long double magnitude = std::exp(exponent * std::log(-base));
+        return std::fabs(std::fmod(exponent, 2.0L)) == 1 ? -magnitude : magnitude;
+    }
     if (base < 0) throw EPixelGraphic(std::string("Invalid Argument"));
     return std::exp(exponent * std::log(base));
 }

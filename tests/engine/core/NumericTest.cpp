@@ -20,13 +20,13 @@ TEST(Numeric, MinAndMaxOfTwoIntegers) {
 }
 
 TEST(Numeric, PointInRectIsHalfOpen) {
-    const TRect r{0, 0, 10, 10};
+    const TEdgeRect r{0, 0, 10, 10};
     EXPECT_FALSE(PointInRect({10, 0}, r));
     EXPECT_FALSE(PointInRect({0, 10}, r));
     EXPECT_FALSE(PointInRect({-1, 5}, r));
     EXPECT_TRUE(PointInRect({0, 9}, r));
     EXPECT_TRUE(PointInRect({9, 0}, r));
-    EXPECT_FALSE(PointInRect({0, 0}, TRect{0, 0, 0, 0}));
+    EXPECT_FALSE(PointInRect({0, 0}, TEdgeRect{0, 0, 0, 0}));
 }
 
 TEST(Numeric, FloorRoundsDownward) {
@@ -61,7 +61,7 @@ TEST(Numeric, PowerChoosesItsPathInOrder) {
 
 TEST(Numeric, PowerOfANegativeBaseNeedsAWholeExponent) {
     PGGermanMessages = true;
-    for (long double exponent : {0.5L, 2147483647.0L, -1e30L, static_cast<long double>(INFINITY)}) {
+    for (long double exponent : {0.5L, 2147483647.0L, static_cast<long double>(INFINITY)}) {
         try {
             Power(-2, exponent);
             ADD_FAILURE() << static_cast<double>(exponent);
@@ -70,6 +70,13 @@ TEST(Numeric, PowerOfANegativeBaseNeedsAWholeExponent) {
         }
     }
     PGGermanMessages = false;
+}
+
+TEST(Numeric, PowerOfANegativeBaseWithAWholeExponentBeyondThe32BitRange) {
+    EXPECT_EQ(Power(-1, -2147483649.0L), -1.0L);
+    EXPECT_EQ(Power(-1, -4294967296.0L), 1.0L);
+    EXPECT_EQ(Power(-2, -1e30L), 0.0L);
+    EXPECT_EQ(Power(-0.5L, -2147483651.0L), -static_cast<long double>(INFINITY));
 }
 
 }  // namespace

@@ -107,8 +107,13 @@ void SetUpBackground(TPngBridge& png, const THeaderValues& h, TPixelGraphic& gra
     }
     // libpng takes a grey file's background for a colour one unless all three samples equal its grey.
     if ((h.colorType & PNG_COLOR_MASK_COLOR) == 0) background.red = background.green = background.blue = background.gray;
-    // No gamma transformation is requested, so compositing works on the stored samples.
-    png.Call([&] { png_set_background(png.Png(), &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0); });
+    // Compositing works on the stored samples. libpng blends in linear light whenever the
+    // file's gAMA is not 1, so both its file and screen gamma are set to 1; the picture's
+    // Gamma is taken from the information structure, which this leaves alone.
+    png.Call([&] {
+        png_set_gamma(png.Png(), 1.0, 1.0);
+        png_set_background(png.Png(), &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    });
 }
 
 // Row of 2-bit samples widened in place to 4 bits; right to left, so no sample is

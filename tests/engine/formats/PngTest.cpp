@@ -261,6 +261,36 @@ TEST_F(PngSettings, AlphaIsCompositedOntoTheChosenBackground) {
     EXPECT_EQ(read.GetBackGroundColor(), MakeRGB(1, 2, 3));
 }
 
+// A gAMA chunk changes the picture's Gamma, never the blend: half-transparent white on
+// black is the stored mid value, as in a file without gAMA.
+TEST_F(PngSettings, CompositingWorksOnTheStoredSamplesWhateverTheFileGamma) {
+    struct Case {
+        int bitDepth;
+        int colorType;
+        std::vector<int> samples;
+    };
+    const Case cases[] = {
+        {8, PNG_COLOR_TYPE_RGB_ALPHA, {255, 255, 255, 128, 100, 150, 200, 255}},
+        {16, PNG_COLOR_TYPE_GRAY_ALPHA, {0xFFFF, 0x8000, 0x64FF, 0xFFFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitDepth);
+        TPngSpec spec;
+        spec.width = 2;
+        spec.height = 1;
+        spec.bitDepth = c.bitDepth;
+        spec.colorType = c.colorType;
+        spec.samples = {c.samples};
+        spec.gamma = 0.45455;
+        TPixelGraphic read;
+        read.SetBackGroundColor(MakeRGB(0, 0, 0));
+        Decode(MakePng(spec), read);
+        EXPECT_NEAR(static_cast<double>(read.GetGamma()), 2.2, 1e-4);
+        EXPECT_EQ(RedOf(read.GetPixelColor(0, 0)), 128);
+        EXPECT_EQ(read.GetPixelColor(1, 0), c.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? MakeRGB(100, 150, 200) : Gray(100));
+    }
+}
+
 TEST_F(PngSettings, TransparentColourTakesThePictureBackground) {
     TPngSpec rgb;
     rgb.width = 2;

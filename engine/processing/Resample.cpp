@@ -114,10 +114,12 @@ void ForEachTap(const TStretchSpan& span, Int interiorWeight, Tap&& tap) {
 }
 
 // Rows of the source as blue-green-red pixels: a 24-bit source in place, a palette
-// source converted through its palette for columns x0..x1.
+// source converted through its palette for columns x0..x1. An index outside the palette
+// raises only in a column the sampling reads (used; empty: every column).
 class TSourceRows {
 public:
-    TSourceRows(const TPixelGraphic& source, Int x0, Int x1) : source_(source), x0_(static_cast<int>(x0)), x1_(static_cast<int>(x1)) {
+    TSourceRows(const TPixelGraphic& source, Int x0, Int x1, std::vector<bool> used = {})
+        : source_(source), x0_(static_cast<int>(x0)), x1_(static_cast<int>(x1)), used_(std::move(used)) {
         if (source.GetDepthClass() == DepthClass::Bits24) return;
         buffer_.resize(static_cast<std::size_t>(source.GetWidth()) + 1);
         const bool identity = source.GetPaletteIdent() == TPaletteIdent::pTrueColor;
@@ -146,7 +148,8 @@ public:
                 case DepthClass::Bits4: index = (x & 1) ? bytes[x >> 1] & 0x0F : bytes[x >> 1] >> 4; break;
                 default: index = bytes[x]; break;
             }
-            if (!valid_[index]) source_.GetPaletteEntry(index);  // raises the picture's own error
+            if (!valid_[index] && (used_.empty() || used_[static_cast<std::size_t>(x)]))
+                source_.GetPaletteEntry(index);  // raises the picture's own error
             buffer_[static_cast<std::size_t>(x)] = colors_[index];
         }
         convertedRow_ = y;
@@ -156,6 +159,7 @@ public:
 private:
     const TPixelGraphic& source_;
     int x0_, x1_;
+    std::vector<bool> used_;
     std::vector<Bgr> buffer_;
     std::array<Bgr, 256> colors_{};
     std::array<bool, 256> valid_{};
@@ -207,10 +211,12 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     THorizontalTaps taps;
     std::vector<Int> weights;
     Int hg = h.Divisor(), xMin = source.GetWidth(), xMax = -1;
+    std::vector<bool> used(static_cast<std::size_t>(source.GetWidth()));
     for (const TStretchSpan& span : columns) {
         taps.first.push_back(static_cast<std::int32_t>(span.first));
         taps.offset.push_back(static_cast<std::int32_t>(weights.size()));
-        ForEachTap(span, h.d, [&](Int, Int w) {
+        ForEachTap(span, h.d, [&](Int j, Int w) {
+            used[static_cast<std::size_t>(j)] = true;
             weights.push_back(w);
             hg = std::gcd(hg, w);
         });
@@ -255,7 +261,7 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     taps.BuildPlanes();
 
     const TResampleKernels& kernels = *ActiveResampleKernels();
-    TSourceRows sourceRows(source, xMin, xMax);
+    TSourceRows sourceRows(source, xMin, xMax, std::move(used));
     const int pixels = static_cast<int>(columns.size());
     const int bytes = 3 * pixels;
 

@@ -45,6 +45,10 @@ TPngBridge::TPngBridge(TDirection direction, TStream& stream, TPGWarningAction a
         png_set_user_limits(png_, DimensionMax, DimensionMax);
         png_set_chunk_cache_max(png_, ChunkCacheMax);
         png_set_chunk_malloc_max(png_, ChunkMallocMax);
+        // A picture's gamma is its gAMA chunk's alone: libpng lets sRGB, and an iCCP profile it
+        // recognises as sRGB, set the file gamma to 1 / 2.2 and the chromaticities as well.
+        static constexpr png_byte colourSpaceChunks[] = "sRGB\0iCCP";
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, colourSpaceChunks, 2);
     } else {
         png_set_write_fn(png_, this, &OnWrite, &OnFlush);
     }

@@ -364,6 +364,32 @@ TEST_F(PngSettings, GammaComesFromTheFile) {
     EXPECT_NEAR(static_cast<double>(read.GetGamma()), 2.2, 1e-4);
 }
 
+// sRGB and iCCP state no gamma of their own: the picture's comes from gAMA or ScreenGamma,
+// and neither chunk is counted as a gAMA or cHRM chunk.
+TEST_F(PngSettings, ColourSpaceChunksLeaveTheGamma) {
+    TPngSpec spec;
+    spec.width = 1;
+    spec.height = 1;
+    spec.samples = {{1, 2, 3}};
+    const Bytes srgb = Chunk("sRGB", {0});
+    const Bytes iccp = Chunk("iCCP", {'x', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1});  // an empty, unusable profile
+    spec.gamma = 1.0;
+    EXPECT_EQ(InfoOf(InsertAfterHeader(MakePng(spec), srgb)).Extra, "(gama)");
+    TPixelGraphic read;
+    read.SetReadWarningAction(TPGWarningAction::pgwaRaise);
+    Decode(InsertAfterHeader(MakePng(spec), srgb), read);
+    EXPECT_EQ(read.GetGamma(), 1.0L);
+
+    spec.gamma.reset();
+    for (const Bytes& chunk : {srgb, iccp}) {
+        const Bytes file = InsertAfterHeader(MakePng(spec), chunk);
+        EXPECT_EQ(InfoOf(file).Extra, "");
+        Decode(file, read);
+        EXPECT_EQ(read.GetGamma(), ScreenGamma);
+        EXPECT_EQ(read.GetPixelColor(0, 0), MakeRGB(1, 2, 3));
+    }
+}
+
 // Adam7: every pass visits every row; an abort leaves what was read, without an error.
 TEST_F(PngSettings, InterlacedFileReportsEveryPassAndStopsOnAbort) {
     TPngSpec spec;

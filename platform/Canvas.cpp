@@ -159,7 +159,7 @@ QImage PictureToQImage(const TPixelGraphic& picture) {
     return image;
 }
 
-void DrawDC(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop) {
+void DrawDC(QPainter& painter, const TEdgeRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop) {
     if (picture.GetWidth() == 0 || picture.GetHeight() == 0 || picture.GetEmpty()) return;
     const TAxis ax{rect.Left, std::int64_t{rect.Right} - rect.Left, picture.GetWidth()};
     const TAxis ay{rect.Top, std::int64_t{rect.Bottom} - rect.Top, picture.GetHeight()};
@@ -171,7 +171,7 @@ void DrawDC(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& pictu
         DrawScaledByDevice(painter, ax, ay, picture, rop);
 }
 
-void Draw(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& picture) {
+void Draw(QPainter& painter, const TEdgeRect& rect, const TPixelGraphic& picture) {
     DrawDC(painter, rect, picture, painter.compositionMode());
 }
 

@@ -9,26 +9,20 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Rect.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
-
-// The rectangle a picture is drawn into, by its edges in the painter's coordinates
-// (the engine's TRect is corner and extent); Right and Bottom lie just outside the
-// area. Source column 0 goes to column Left and the columns follow towards Right, so
-// an edge pair in reverse order (Right < Left) mirrors the picture: it then covers
-// columns Right + 1 to Left. The same holds for rows.
-struct TDrawRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
 
 // The picture as a QImage: Indexed8 with the picture's colour table at palette
 // depths, RGB32 at 24 bits; a null image for an empty picture.
 QImage PictureToQImage(const TPixelGraphic& picture);
 
+// The rectangle a picture is drawn into is given by its edges in the painter's
+// coordinates; Right and Bottom lie just outside the area. Source column 0 goes to
+// column Left and the columns follow towards Right, so an edge pair in reverse order
+// (Right < Left) mirrors the picture: it then covers columns Right + 1 to Left. The
+// same holds for rows.
 // Stretches the whole picture into rect, combined with what is there by rop (Source
 // or SourceOver copy; the RasterOp_ modes combine bitwise). Each pixel takes the
 // source pixel under its centre: rows and columns are repeated or dropped, never
@@ -36,9 +30,9 @@ QImage PictureToQImage(const TPixelGraphic& picture);
 // draws nothing. On raster devices without scaling (images, windows) this rule holds
 // to the pixel; other devices (printers, PDF) receive the picture and scale it
 // themselves, and only copy.
-void DrawDC(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop);
+void DrawDC(QPainter& painter, const TEdgeRect& rect, const TPixelGraphic& picture, QPainter::CompositionMode rop);
 // DrawDC with the painter's own composition mode.
-void Draw(QPainter& painter, const TDrawRect& rect, const TPixelGraphic& picture);
+void Draw(QPainter& painter, const TEdgeRect& rect, const TPixelGraphic& picture);
 
 // A picture's canvas. Its drawing surface (the picture's pixels as RGB32 and the
 // colour table they were read with) is made on the first drawing and kept until the

@@ -11,7 +11,7 @@
 
 namespace varnelo {
 
-TDrawRect PrintRect(int width, int height, int pageWidth, int pageHeight, int aspectX, int aspectY) {
+TEdgeRect PrintRect(int width, int height, int pageWidth, int pageHeight, int aspectX, int aspectY) {
     if (width <= 0 || height <= 0 || pageWidth <= 0 || pageHeight <= 0 || aspectX <= 0 || aspectY <= 0) return {};
     using Real = long double;
     const Real ratio = static_cast<Real>(width) / height;
@@ -51,7 +51,7 @@ void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool auto
     if (!painter.begin(&printer))
         throw EPixelGraphic({.de = "Der Druckauftrag kann nicht beginnen", .en = "The print job cannot start"});
     // Printer pixels are in the ratio of the resolutions across: a pixel is 1/dpiX wide and 1/dpiY high.
-    const TDrawRect rect = PrintRect(width, height, printer.width(), printer.height(), printer.logicalDpiY(), printer.logicalDpiX());
+    const TEdgeRect rect = PrintRect(width, height, printer.width(), printer.height(), printer.logicalDpiY(), printer.logicalDpiX());
     Draw(painter, rect, picture);
     painter.end();
 }

@@ -15,7 +15,7 @@ namespace varnelo {
 // pixels whose pixels are aspectX wide and aspectY high (relative units): it fills the
 // page's height or width, keeps its proportions and is centred. The printed extent is
 // rounded to the nearest (halves to even), the margin halved toward zero.
-TDrawRect PrintRect(int width, int height, int pageWidth, int pageHeight, int aspectX, int aspectY);
+TEdgeRect PrintRect(int width, int height, int pageWidth, int pageHeight, int aspectX, int aspectY);
 
 // The print job's title: the application's display name, " Graphic ", then width,
 // height and the number of colours (2 to the bits per pixel), joined by "x".

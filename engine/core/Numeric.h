@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/core/Rect.h"
+
 namespace varnelo {
 
 struct TPoint {
@@ -11,19 +13,12 @@ struct TPoint {
     int Y = 0;
 };
 
-// Left and Top lie inside, Right and Bottom outside.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
 
 // B when the two are equal.
 constexpr int Min(int a, int b) { return a < b ? a : b; }
 constexpr int Max(int a, int b) { return a > b ? a : b; }
 
-constexpr bool PointInRect(TPoint p, TRect r) { return r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom; }
+constexpr bool PointInRect(TPoint p, TEdgeRect r) { return r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom; }
 
 // The largest integer not above x; values beyond the 32-bit range give its nearest end, NaN gives 0.
 int Floor(long double x);

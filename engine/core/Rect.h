@@ -10,4 +10,12 @@ struct TRect {
     int height = 0;
 };
 
+// A rectangle by its edges: Left and Top lie inside, Right and Bottom outside.
+struct TEdgeRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
 }  // namespace varnelo

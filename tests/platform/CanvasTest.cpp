@@ -39,7 +39,7 @@ constexpr QRgb Background = 0xFF123456;
 struct DrawCase {
     const char* name;
     DepthClass depth;
-    TDrawRect rect;
+    TEdgeRect rect;
 };
 
 class DrawTest : public testing::TestWithParam<DrawCase> {};
@@ -98,7 +98,7 @@ TEST(Draw, OneToOneShowsWhatTheEngineResampled) {
     QImage target(7, 5, QImage::Format_RGB32);
     {
         QPainter painter(&target);
-        Draw(painter, TDrawRect{0, 0, 7, 5}, picture);
+        Draw(painter, TEdgeRect{0, 0, 7, 5}, picture);
     }
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) ASSERT_EQ(target.pixel(x, y), Shown(picture, x, y)) << "at " << x << ", " << y;

@@ -20,14 +20,14 @@ namespace {
 struct RectCase {
     const char* name;
     int width, height, pageWidth, pageHeight, aspectX, aspectY;
-    TDrawRect expected;
+    TEdgeRect expected;
 };
 
 class PrintRectTest : public testing::TestWithParam<RectCase> {};
 
 TEST_P(PrintRectTest, FitsAndCentresThePicture) {
     const RectCase& c = GetParam();
-    const TDrawRect r = PrintRect(c.width, c.height, c.pageWidth, c.pageHeight, c.aspectX, c.aspectY);
+    const TEdgeRect r = PrintRect(c.width, c.height, c.pageWidth, c.pageHeight, c.aspectX, c.aspectY);
     EXPECT_EQ(r.Left, c.expected.Left);
     EXPECT_EQ(r.Top, c.expected.Top);
     EXPECT_EQ(r.Right, c.expected.Right);
@@ -77,7 +77,7 @@ protected:
     }
 
     // Each picture pixel at the centre of its block, white just outside the rectangle.
-    void ExpectPictureIn(const QImage& page, const TDrawRect& r) {
+    void ExpectPictureIn(const QImage& page, const TEdgeRect& r) {
         const auto near = [](QRgb a, QRgb b) {
             return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
         };

@@ -4,6 +4,7 @@
 #include "engine/color/PaletteIdent.h"
 #include "engine/color/Rgb.h"
 #include "engine/core/Errors.h"
+#include "engine/core/Numeric.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Stream.h"

@@ -10,7 +10,7 @@ TEST_PACKAGES=(
   xvfb xauth xdotool openbox imagemagick poppler-utils
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-BENCH_PACKAGES=(libbenchmark-dev libopencv-imgproc-dev libopencv-imgcodecs-dev mate-backgrounds)
+BENCH_PACKAGES=(libopencv-imgproc-dev mate-backgrounds)
 
 # Installs whichever of the named packages are missing.
 install_packages() {

@@ -269,8 +269,11 @@ void TPNGFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic
     }
     std::vector<png_color> palette;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
-        for (TRGB c : graphic.Palette())
+        for (TRGB c : graphic.Palette()) {
+            // A PLTE longer than the bit depth can index is invalid; no pixel names the rest.
+            if (static_cast<int>(palette.size()) == 1 << bitDepth) break;
             palette.push_back({static_cast<png_byte>(RedOf(c)), static_cast<png_byte>(GreenOf(c)), static_cast<png_byte>(BlueOf(c))});
+        }
     const double fileGamma = static_cast<double>(1.0L / graphic.GetGamma());
     const bool writeGamma = PNGWriteGamma;
 

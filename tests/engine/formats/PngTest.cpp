@@ -192,6 +192,20 @@ TEST_F(PngSettings, EveryResolutionRoundTripsInItsFileKind) {
     }
 }
 
+// A palette longer than the depth can index is written up to what the pixels can name.
+TEST_F(PngSettings, WriterKeepsThePaletteWithinTheBitDepth) {
+    TPixelGraphic source;
+    source.SetSize(3, 1, DepthClass::Bits4);
+    source.SetPaletteCount(20);
+    for (int i = 0; i < 20; ++i) source.SetPaletteEntry(i, MakeRGB(i, 2 * i, 3 * i));
+    source.SetRawPixel(0, 0, 15);
+    TPixelGraphic read;
+    Decode(Encode(source), read);
+    EXPECT_EQ(read.GetDepthClass(), DepthClass::Bits4);
+    EXPECT_EQ(read.GetPaletteCount(), 16);
+    EXPECT_EQ(read.GetPixelColor(0, 0), MakeRGB(15, 30, 45));
+}
+
 TEST_F(PngSettings, WriterStoresGammaOnlyWhenAsked) {
     TPixelGraphic source;
     source.SetSize(3, 3, DepthClass::Bits24);

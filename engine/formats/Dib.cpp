@@ -40,18 +40,22 @@ void SkipUpTo(TStream& stream, std::int64_t count) {
     if (count > 0) stream.Seek(std::min(count, stream.Remaining()), TSeekOrigin::Current);
 }
 
-// In one piece up to 100 bytes, else in tenths with a report after each. Sets abort
-// and stops at once when the handler asks.
-void ReadBitsWithProgress(TPixelGraphic& picture, TStream& stream, std::uint8_t* destination, std::int64_t count, bool& abort) {
+// Reads count bytes, in one piece up to 100, else in tenths with a report after each.
+// Bytes beyond the destination, which holds what the stream can give, are not read.
+// Sets abort and stops at once when the handler asks.
+void ReadBitsWithProgress(TPixelGraphic& picture, TStream& stream, std::span<std::uint8_t> destination, std::int64_t count, bool& abort) {
+    const std::int64_t room = static_cast<std::int64_t>(destination.size());
+    auto readPiece = [&](std::int64_t offset, std::int64_t piece) {
+        if (offset < room) ReadUpTo(stream, destination.data() + offset, static_cast<std::size_t>(std::min(piece, room - offset)));
+    };
     if (count <= 100) {
-        ReadUpTo(stream, destination, static_cast<std::size_t>(count));
+        readPiece(0, count);
         return;
     }
     const std::int64_t tenth = count / 10;
     for (int step = 1; step <= 10; ++step) {
         const std::int64_t offset = (step - 1) * tenth;
-        const std::int64_t piece = step < 10 ? tenth : count - offset;
-        ReadUpTo(stream, destination + offset, static_cast<std::size_t>(piece));
+        readPiece(offset, step < 10 ? tenth : count - offset);
         if (picture.Progress(&picture, step, 10)) {
             abort = true;
             return;
@@ -249,10 +253,12 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
 
     bool abort = false;
     if (!runLength) {
-        ReadBitsWithProgress(picture, stream, picture.Bits(), picture.ImageSize(), abort);
+        const std::int64_t imageSize = picture.ImageSize();
+        ReadBitsWithProgress(picture, stream, {picture.Bits(), static_cast<std::size_t>(imageSize)}, imageSize, abort);
     } else {
+        // The work buffer holds what the stream has of biSizeImage; the reports count the whole.
         std::vector<std::uint8_t> data(static_cast<std::size_t>(std::min<std::int64_t>(header.sizeImage, stream.Remaining())));
-        ReadBitsWithProgress(picture, stream, data.data(), static_cast<std::int64_t>(data.size()), abort);
+        ReadBitsWithProgress(picture, stream, data, header.sizeImage, abort);
         if (!abort) DecodeRunLength(picture, data, header.compression == 2, abort);
     }
 

@@ -480,6 +480,11 @@ TEST(Rle, Rle8DecodesTheCodesAndReportsProgressFromTheReadIndex) {
     Load(picture, RleBmp(4, 2, false, {4, 6, 0, 0, 2, 8}, 6));
     EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{8, 8, 0, 0, 6, 6, 6, 6}));
     EXPECT_TRUE(steps.empty());
+
+    // Reading counts in tenths of biSizeImage, also when the file ends before it.
+    Load(picture, RleBmp(4, 2, false, {2, 9, 0, 1}, 200));
+    EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{0, 0, 0, 0, 9, 9, 0, 0}));
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST(Rle, Rle4TakesNibblesHighFirst) {

@@ -63,11 +63,12 @@ void ReadBitsWithProgress(TPixelGraphic& picture, TStream& stream, std::span<std
     }
 }
 
-// Run-length data, RLE8 or RLE4, decoded from the bottom row upwards. Position and
-// read index are 64-bit, so no run of codes can wrap them.
-void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data, bool rle4, bool& abort) {
+// Run-length data, RLE8 or RLE4, decoded from the bottom row upwards; data is what the
+// file holds of the declared size, whose tenth the reports count in. Position and read
+// index are 64-bit, so no run of codes can wrap them.
+void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data, std::int64_t declaredSize, bool rle4, bool& abort) {
     const std::int64_t size = static_cast<std::int64_t>(data.size());
-    const std::int64_t tenth = size / 10;
+    const std::int64_t tenth = declaredSize / 10;
     const int width = picture.GetWidth();
     const int height = picture.GetHeight();
     std::int64_t x = 0;
@@ -259,7 +260,7 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
         // The work buffer holds what the stream has of biSizeImage; the reports count the whole.
         std::vector<std::uint8_t> data(static_cast<std::size_t>(std::min<std::int64_t>(header.sizeImage, stream.Remaining())));
         ReadBitsWithProgress(picture, stream, data, header.sizeImage, abort);
-        if (!abort) DecodeRunLength(picture, data, header.compression == 2, abort);
+        if (!abort) DecodeRunLength(picture, data, header.sizeImage, header.compression == 2, abort);
     }
 
     if (header.height < 0 && width > 0 && height > 0)

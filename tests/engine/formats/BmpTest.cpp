@@ -485,6 +485,11 @@ TEST(Rle, Rle8DecodesTheCodesAndReportsProgressFromTheReadIndex) {
     Load(picture, RleBmp(4, 2, false, {2, 9, 0, 1}, 200));
     EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{0, 0, 0, 0, 9, 9, 0, 0}));
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    // Decoding does the same: with biSizeImage 40 the tenth is 4, though only 10 bytes are there.
+    steps.clear();
+    Load(picture, RleBmp(4, 1, false, {1, 1, 1, 2, 1, 3, 1, 4, 0, 1}, 40));
+    EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
 }
 
 TEST(Rle, Rle4TakesNibblesHighFirst) {

@@ -19,11 +19,18 @@ struct TProgressFrame {
 
 J_DCT_METHOD DctMethodOf(std::uint8_t method) { return static_cast<J_DCT_METHOD>(method); }
 
-// Entropy-coded data spends at least one bit on every 8 × 8 block of a full-resolution
+// Pictures up to this size are decoded whatever the file's length.
+constexpr std::int64_t PictureBytesAlwaysRead = std::int64_t{32} << 20;
+
+// Huffman-coded data spends at least one bit on every 8 × 8 block of a full-resolution
 // component (its DC difference in the first scan that holds it). A header that claims
-// more blocks than eight per byte of the whole file is refused before decoding.
+// more blocks than eight per byte of the whole file is refused before decoding, unless
+// the picture is small: arithmetic coding packs a plain area far tighter than that.
 bool DataCanHold(const jpeg_decompress_struct& info, std::int64_t available) {
-    const std::int64_t blocks = (std::int64_t{info.image_width} + 7) / 8 * ((std::int64_t{info.image_height} + 7) / 8);
+    const std::int64_t width = info.image_width, height = info.image_height;
+    const std::int64_t pictureBytes = BytesPerLineOf(width, info.num_components == 1 ? DepthClass::Bits8 : DepthClass::Bits24) * height;
+    if (pictureBytes <= PictureBytesAlwaysRead) return true;
+    const std::int64_t blocks = (width + 7) / 8 * ((height + 7) / 8);
     return blocks <= 8 * available;
 }
 

@@ -346,6 +346,44 @@ TEST_F(JpegSettings, HeaderClaimingMoreBlocksThanTheFileHoldsIsRefused) {
     EXPECT_TRUE(read.GetEmpty());
 }
 
+// Arithmetic coding packs a plain area into far less than a bit per block: such a file of
+// a picture of a few megabytes is read, however short it is.
+TEST_F(JpegSettings, ShortArithmeticFileOfAPlainPictureIsRead) {
+    constexpr int width = 1600, height = 1000;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.arith_code = TRUE;
+    jpeg_start_compress(&info, TRUE);
+    Bytes row;
+    for (int x = 0; x < width; ++x) row.insert(row.end(), {200, 100, 50});
+    JSAMPROW pointer = row.data();
+    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, &pointer, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes file(buffer, buffer + size);
+    std::free(buffer);
+    ASSERT_GT((width / 8) * (height / 8), 8 * static_cast<int>(file.size()));
+
+    TPixelGraphic read;
+    read.SetReadWarningAction(TPGWarningAction::pgwaRaise);
+    EXPECT_EQ(ReadError(file, read), "");
+    EXPECT_EQ(read.GetWidth(), width);
+    const TRGB colour = read.GetPixelColor(width - 1, height - 1);
+    EXPECT_NEAR(RedOf(colour), 200, 2);
+    EXPECT_NEAR(GreenOf(colour), 100, 2);
+    EXPECT_NEAR(BlueOf(colour), 50, 2);
+}
+
 TEST(JpegFormat, RegistrationAndHeader) {
     TJPGFileFormatReader jpg;
     TJPEGFileFormatReader jpeg;

@@ -7,12 +7,6 @@ namespace varnelo {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 template <class List>
 void SortByExtension(List& list) {
     auto less = [](const auto& a, const auto& b) { return CompareFormatExtensions(*a, *b) < 0; };
@@ -21,6 +15,12 @@ void SortByExtension(List& list) {
 }
 
 }  // namespace
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
 int CompareFormatExtensions(const TFileFormatReaderWriter& item1, const TFileFormatReaderWriter& item2) {
     const std::string a = Lower(item1.Extension);

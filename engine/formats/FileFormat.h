@@ -71,6 +71,9 @@ int CompareFormatExtensions(const TFileFormatReaderWriter& item1, const TFileFor
 void SortFileFormatReaders();
 void SortFileFormatWriters();
 
+// The text with A..Z made lower case; other bytes stay.
+std::string Lower(std::string text);
+
 // The extension after the last '.' that follows the last '/', '\' and ':', lower-cased, without the dot.
 std::string ExtractExtensionLower(const std::string& fileName);
 

@@ -25,12 +25,6 @@ namespace varnelo {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string ResolutionName(ColorResolution resolution) { return Localized(ColorResolutionNames[static_cast<int>(resolution)]); }
 
 // The writer's class name as people know it, without namespace.

@@ -309,14 +309,21 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
             kernels.horizontal(BytesOf(sourceRows.Row(tap->first)), sourceRows.Readable(tap->first), taps, out);
             return true;
         }
-        if (halving) {
+        if (halving && source.GetDepthClass() == DepthClass::Bits24) {
             const int top = tap[0].first, bottom = tap[1].first;
             const int x = 3 * taps.first[0];
-            if (source.GetDepthClass() == DepthClass::Bits24) {
-                kernels.halve(BytesOf(sourceRows.Row(top)) + x, sourceRows.Readable(top) - x, BytesOf(sourceRows.Row(bottom)) + x,
-                              sourceRows.Readable(bottom) - x, out, pixels);
-                return true;
+            const std::uint8_t* topBytes = BytesOf(sourceRows.Row(top)) + x;
+            const std::uint8_t* bottomBytes = BytesOf(sourceRows.Row(bottom)) + x;
+            const std::uint8_t* nextTop = topBytes;
+            const std::uint8_t* nextBottom = bottomBytes;
+            if (y < r1 && rows[static_cast<std::size_t>(y + 1 - r0)].inside) {
+                const auto* next = rowWeights.data() + rows[static_cast<std::size_t>(y + 1 - r0)].offset;
+                nextTop = BytesOf(sourceRows.Row(next[0].first)) + x;
+                nextBottom = BytesOf(sourceRows.Row(next[1].first)) + x;
             }
+            kernels.halve(topBytes, sourceRows.Readable(top) - x, bottomBytes, sourceRows.Readable(bottom) - x, nextTop, nextBottom, out,
+                          pixels);
+            return true;
         }
         for (int k = 0; k < t.count; ++k) {
             rowData[static_cast<std::size_t>(k)] = sampled(tap[k].first);

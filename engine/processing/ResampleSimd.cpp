@@ -89,7 +89,8 @@ template <int Count>
     }
 }
 
-void HalvePlain(const std::uint8_t* top, std::int64_t, const std::uint8_t* bottom, std::int64_t, std::uint8_t* out, int pixels) {
+void HalvePlain(const std::uint8_t* top, std::int64_t, const std::uint8_t* bottom, std::int64_t, const std::uint8_t*, const std::uint8_t*,
+                std::uint8_t* out, int pixels) {
     HalvePixels(top, bottom, out, 0, pixels);
 }
 
@@ -239,37 +240,35 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
     }
 }
 
-// (a + b) div 2 of bytes without widening: the common bits plus half the differing ones.
-[[gnu::target("avx2")]] inline __m256i HalfSum(__m256i a, __m256i b) {
-    const __m256i half = _mm256_and_si256(_mm256_srli_epi16(_mm256_xor_si256(a, b), 1), _mm256_set1_epi8(0x7F));
-    return _mm256_add_epi8(_mm256_and_si256(a, b), half);
-}
+[[gnu::target("avx2")]] inline __m256i Load32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-[[gnu::target("avx2")]] inline __m256i LoadTwo(const std::uint8_t* p) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 18)), 1);
-}
-
-// Six output pixels per step from 36 bytes of each row, as two 16-byte halves 18 bytes
-// apart; each half reads 19 bytes and yields pixels at bytes 0, 6 and 12.
+// Five output pixels per step: x holds 32 bytes of a row, y the same from three bytes on,
+// so byte 6i + c of their mean is channel c of output pixel i. (a + b) div 2 is the
+// complement of the rounding-up mean of the complements, so the row means are kept
+// complemented until the last one.
 [[gnu::target("avx2")]] void HalveAvx2(const std::uint8_t* top, std::int64_t topReadable, const std::uint8_t* bottom,
-                                       std::int64_t bottomReadable, std::uint8_t* out, int pixels) {
+                                       std::int64_t bottomReadable, const std::uint8_t* nextTop, const std::uint8_t* nextBottom,
+                                       std::uint8_t* out, int pixels) {
     const std::int64_t readable = std::min(topReadable, bottomReadable);
-    const __m128i pick = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    // Lane one starts at byte 16: its pixels lie at bytes 18 and 24.
+    const __m256i pick = _mm256_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1,  //
+                                          2, 3, 4, 8, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i all = _mm256_set1_epi8(-1);
     int a = 0;
-    for (; a + 6 <= pixels && 6 * std::int64_t{a} + 18 + 19 <= readable; a += 6) {
+    // Each step reads bytes 6a .. 6a + 34 of both rows and writes bytes 3a .. 3a + 24 of out,
+    // of which the next step rewrites all beyond its fifteen.
+    for (; 3 * a + 25 <= 3 * pixels && 6 * std::int64_t{a} + 35 <= readable; a += 5) {
         const std::uint8_t* t = top + 6 * a;
         const std::uint8_t* b = bottom + 6 * a;
-        const __m256i h0 = HalfSum(LoadTwo(t), LoadTwo(t + 3));
-        const __m256i h1 = HalfSum(LoadTwo(b), LoadTwo(b + 3));
-        const __m256i v = HalfSum(h0, h1);
-        const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(v), pick);
-        const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(v, 1), pick);
+        // The hardware fetches two streams ahead too late; the next rows a row in advance do.
+        _mm_prefetch(reinterpret_cast<const char*>(nextTop + 6 * a), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(nextBottom + 6 * a), _MM_HINT_T0);
+        const __m256i h0 = _mm256_avg_epu8(_mm256_xor_si256(Load32(t), all), _mm256_xor_si256(Load32(t + 3), all));
+        const __m256i h1 = _mm256_avg_epu8(_mm256_xor_si256(Load32(b), all), _mm256_xor_si256(Load32(b + 3), all));
+        const __m256i v = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_avg_epu8(h0, h1), all), pick);
         std::uint8_t* o = out + 3 * a;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
-        o[8] = static_cast<std::uint8_t>(_mm_extract_epi8(lo, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 9), hi);
-        o[17] = static_cast<std::uint8_t>(_mm_extract_epi8(hi, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 9), _mm256_extracti128_si256(v, 1));
     }
     HalvePixels(top, bottom, out, a, pixels);
 }

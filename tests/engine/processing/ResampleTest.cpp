@@ -237,6 +237,7 @@ TEST(Resample, BothKernelBuildsFollowTheRulePixelForPixel) {
         {{0, 0, 41, 9}, {0, 0, 128, 30}, 128, 30, 41, 9},    // the smallest beyond it
         {{0, 0, 70, 44}, {0, 0, 35, 22}, 35, 22, 70, 44},    // doubling: two taps 1 and 3
         {{-5, -3, 90, 50}, {3, 2, 30, 17}, 40, 25, 80, 45},
+        {{0, 0, 37, 5}, {2, 1, 74, 10}, 80, 12, 37, 5},      // exact halving from inside the source
     };
     for (TStretchMode mode : {Fast, Medium, Precise})
         for (const Case& c : cases) {

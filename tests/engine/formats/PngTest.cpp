@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A PNG file built with libpng itself, for the features our own writer never produces.
-struct TPngSpec {
+struct TPngLayout {
     int width = 4;
     int height = 2;
     int bitDepth = 8;
@@ -40,36 +40,36 @@ void AppendBytes(png_structp png, png_bytep data, std::size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-Bytes MakePng(const TPngSpec& spec) {
+Bytes MakePng(const TPngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, &AppendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparent) png_set_tRNS(png, info, nullptr, 0, &*spec.transparent);
-    if (spec.background) png_set_bKGD(png, info, &*spec.background);
-    if (spec.gamma) png_set_gAMA(png, info, *spec.gamma);
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
+    if (layout.transparent) png_set_tRNS(png, info, nullptr, 0, &*layout.transparent);
+    if (layout.background) png_set_bKGD(png, info, &*layout.background);
+    if (layout.gamma) png_set_gAMA(png, info, *layout.gamma);
     png_time time{2001, 2, 3, 4, 5, 6};
-    if (spec.time) png_set_tIME(png, info, &time);
-    if (spec.offsets) png_set_oFFs(png, info, 1, 2, PNG_OFFSET_PIXEL);
+    if (layout.time) png_set_tIME(png, info, &time);
+    if (layout.offsets) png_set_oFFs(png, info, 1, 2, PNG_OFFSET_PIXEL);
     png_write_info(png, info);
 
     const int channels = png_get_channels(png, info);
-    const int rowBytes = (spec.width * channels * spec.bitDepth + 7) / 8;
-    std::vector<Bytes> rows(spec.height, Bytes(rowBytes));
-    for (int y = 0; y < spec.height; ++y)
-        for (int i = 0; i < spec.width * channels; ++i) {
-            const int v = spec.samples[y][i];
-            if (spec.bitDepth == 16) {
+    const int rowBytes = (layout.width * channels * layout.bitDepth + 7) / 8;
+    std::vector<Bytes> rows(layout.height, Bytes(rowBytes));
+    for (int y = 0; y < layout.height; ++y)
+        for (int i = 0; i < layout.width * channels; ++i) {
+            const int v = layout.samples[y][i];
+            if (layout.bitDepth == 16) {
                 rows[y][2 * i] = static_cast<std::uint8_t>(v >> 8);
                 rows[y][2 * i + 1] = static_cast<std::uint8_t>(v);
             } else {
-                const int bit = i * spec.bitDepth;
-                rows[y][bit / 8] |= static_cast<std::uint8_t>(v << (8 - spec.bitDepth - bit % 8));
+                const int bit = i * layout.bitDepth;
+                rows[y][bit / 8] |= static_cast<std::uint8_t>(v << (8 - layout.bitDepth - bit % 8));
             }
         }
     std::vector<png_bytep> pointers;
@@ -247,23 +247,23 @@ TEST_F(PngSettings, WriterReportsOneStepPerRow) {
 // A 16-bit RGBA file: 16 bits are cut to their high byte, transparency goes onto the
 // file's background when it has one and PNGUseFileBackground is set, else the picture's.
 TEST_F(PngSettings, AlphaIsCompositedOntoTheChosenBackground) {
-    TPngSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.bitDepth = 16;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.samples = {{0x1234, 0x5678, 0x9ABC, 0xFFFF, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0x8000}};
+    TPngLayout layout;
+    layout.width = 3;
+    layout.height = 1;
+    layout.bitDepth = 16;
+    layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.samples = {{0x1234, 0x5678, 0x9ABC, 0xFFFF, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0x8000}};
     TPixelGraphic read;
     read.SetBackGroundColor(MakeRGB(10, 20, 30));
-    Decode(MakePng(spec), read);
+    Decode(MakePng(layout), read);
     EXPECT_EQ(read.GetDepthClass(), DepthClass::Bits24);
     EXPECT_EQ(read.GetPixelColor(0, 0), MakeRGB(0x12, 0x56, 0x9A));
     EXPECT_EQ(read.GetPixelColor(1, 0), MakeRGB(10, 20, 30));
     EXPECT_NEAR(RedOf(read.GetPixelColor(2, 0)), (255 + 10) / 2, 1);
     EXPECT_EQ(read.GetBackGroundColor(), MakeRGB(10, 20, 30));
 
-    spec.background = png_color_16{0, 0xAB00, 0xCDFF, 0x0100, 0};
-    const Bytes withBackground = MakePng(spec);
+    layout.background = png_color_16{0, 0xAB00, 0xCDFF, 0x0100, 0};
+    const Bytes withBackground = MakePng(layout);
     Decode(withBackground, read);
     EXPECT_EQ(read.GetPixelColor(1, 0), MakeRGB(0xAB, 0xCD, 0x01));
     EXPECT_EQ(read.GetBackGroundColor(), MakeRGB(0xAB, 0xCD, 0x01));
@@ -289,16 +289,16 @@ TEST_F(PngSettings, CompositingWorksOnTheStoredSamplesWhateverTheFileGamma) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bitDepth);
-        TPngSpec spec;
-        spec.width = 2;
-        spec.height = 1;
-        spec.bitDepth = c.bitDepth;
-        spec.colorType = c.colorType;
-        spec.samples = {c.samples};
-        spec.gamma = 0.45455;
+        TPngLayout layout;
+        layout.width = 2;
+        layout.height = 1;
+        layout.bitDepth = c.bitDepth;
+        layout.colorType = c.colorType;
+        layout.samples = {c.samples};
+        layout.gamma = 0.45455;
         TPixelGraphic read;
         read.SetBackGroundColor(MakeRGB(0, 0, 0));
-        Decode(MakePng(spec), read);
+        Decode(MakePng(layout), read);
         EXPECT_NEAR(static_cast<double>(read.GetGamma()), 2.2, 1e-4);
         EXPECT_EQ(RedOf(read.GetPixelColor(0, 0)), 128);
         EXPECT_EQ(read.GetPixelColor(1, 0), c.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? MakeRGB(100, 150, 200) : Gray(100));
@@ -306,7 +306,7 @@ TEST_F(PngSettings, CompositingWorksOnTheStoredSamplesWhateverTheFileGamma) {
 }
 
 TEST_F(PngSettings, TransparentColourTakesThePictureBackground) {
-    TPngSpec rgb;
+    TPngLayout rgb;
     rgb.width = 2;
     rgb.height = 1;
     rgb.samples = {{40, 50, 60, 200, 100, 0}};
@@ -321,7 +321,7 @@ TEST_F(PngSettings, TransparentColourTakesThePictureBackground) {
     }
 
     // A grey file composites onto the grey (R + G + B) div 3 of a coloured background, also at 16 bits.
-    TPngSpec gray;
+    TPngLayout gray;
     gray.width = 2;
     gray.height = 1;
     gray.bitDepth = 16;
@@ -336,67 +336,67 @@ TEST_F(PngSettings, TransparentColourTakesThePictureBackground) {
 }
 
 TEST_F(PngSettings, PaletteTransparencyLeavesTheColours) {
-    TPngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.palette = {{10, 20, 30}, {40, 50, 60}};
-    spec.paletteAlpha = {0};
-    spec.samples = {{0, 1}};
+    TPngLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = {{10, 20, 30}, {40, 50, 60}};
+    layout.paletteAlpha = {0};
+    layout.samples = {{0, 1}};
     TPixelGraphic read;
     read.SetBackGroundColor(MakeRGB(255, 0, 0));
-    Decode(MakePng(spec), read);
+    Decode(MakePng(layout), read);
     EXPECT_EQ(read.GetDepthClass(), DepthClass::Bits8);
     EXPECT_EQ(read.GetPixelColor(0, 0), MakeRGB(10, 20, 30));
     EXPECT_EQ(read.GetPixelColor(1, 0), MakeRGB(40, 50, 60));
 }
 
 TEST_F(PngSettings, TwoBitGreyIsWidenedToFourBits) {
-    TPngSpec spec;
-    spec.width = 9;
-    spec.height = 2;
-    spec.bitDepth = 2;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.samples = {{0, 1, 2, 3, 3, 2, 1, 0, 2}, {3, 3, 0, 0, 1, 1, 2, 2, 3}};
+    TPngLayout layout;
+    layout.width = 9;
+    layout.height = 2;
+    layout.bitDepth = 2;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
+    layout.samples = {{0, 1, 2, 3, 3, 2, 1, 0, 2}, {3, 3, 0, 0, 1, 1, 2, 2, 3}};
     TPixelGraphic read;
-    Decode(MakePng(spec), read);
+    Decode(MakePng(layout), read);
     EXPECT_EQ(read.GetDepthClass(), DepthClass::Bits4);
     EXPECT_EQ(read.GetPaletteIdent(), TPaletteIdent::pGray4);
     std::vector<std::uint32_t> expected;
-    for (const auto& row : spec.samples) expected.insert(expected.end(), row.begin(), row.end());
+    for (const auto& row : layout.samples) expected.insert(expected.end(), row.begin(), row.end());
     EXPECT_EQ(RawPixels(read), expected);
 }
 
 TEST_F(PngSettings, GammaComesFromTheFile) {
-    TPngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.samples = {{1, 2, 3}};
-    spec.gamma = 0.45455;
+    TPngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.samples = {{1, 2, 3}};
+    layout.gamma = 0.45455;
     TPixelGraphic read;
-    Decode(MakePng(spec), read);
+    Decode(MakePng(layout), read);
     EXPECT_NEAR(static_cast<double>(read.GetGamma()), 2.2, 1e-4);
 }
 
 // sRGB and iCCP state no gamma of their own: the picture's comes from gAMA or ScreenGamma,
 // and neither chunk is counted as a gAMA or cHRM chunk.
 TEST_F(PngSettings, ColourSpaceChunksLeaveTheGamma) {
-    TPngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.samples = {{1, 2, 3}};
+    TPngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.samples = {{1, 2, 3}};
     const Bytes srgb = Chunk("sRGB", {0});
     const Bytes iccp = Chunk("iCCP", {'x', 0, 0, 0x78, 0x9C, 0x03, 0, 0, 0, 0, 1});  // an empty, unusable profile
-    spec.gamma = 1.0;
-    EXPECT_EQ(InfoOf(InsertAfterHeader(MakePng(spec), srgb)).Extra, "(gama)");
+    layout.gamma = 1.0;
+    EXPECT_EQ(InfoOf(InsertAfterHeader(MakePng(layout), srgb)).Extra, "(gama)");
     TPixelGraphic read;
     read.SetReadWarningAction(TPGWarningAction::pgwaRaise);
-    Decode(InsertAfterHeader(MakePng(spec), srgb), read);
+    Decode(InsertAfterHeader(MakePng(layout), srgb), read);
     EXPECT_EQ(read.GetGamma(), 1.0L);
 
-    spec.gamma.reset();
+    layout.gamma.reset();
     for (const Bytes& chunk : {srgb, iccp}) {
-        const Bytes file = InsertAfterHeader(MakePng(spec), chunk);
+        const Bytes file = InsertAfterHeader(MakePng(layout), chunk);
         EXPECT_EQ(InfoOf(file).Extra, "");
         Decode(file, read);
         EXPECT_EQ(read.GetGamma(), ScreenGamma);
@@ -406,15 +406,15 @@ TEST_F(PngSettings, ColourSpaceChunksLeaveTheGamma) {
 
 // Adam7: every pass visits every row; an abort leaves what was read, without an error.
 TEST_F(PngSettings, InterlacedFileReportsEveryPassAndStopsOnAbort) {
-    TPngSpec spec;
-    spec.width = 8;
-    spec.height = 8;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.interlace = true;
-    spec.samples.assign(8, std::vector<int>(8));
+    TPngLayout layout;
+    layout.width = 8;
+    layout.height = 8;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
+    layout.interlace = true;
+    layout.samples.assign(8, std::vector<int>(8));
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) spec.samples[y][x] = 1 + y * 8 + x;
-    const Bytes interlaced = MakePng(spec);
+        for (int x = 0; x < 8; ++x) layout.samples[y][x] = 1 + y * 8 + x;
+    const Bytes interlaced = MakePng(layout);
     EXPECT_EQ(InfoOf(interlaced).Detail, "GrayScale, interlaced");
 
     TPixelGraphic read;
@@ -427,7 +427,7 @@ TEST_F(PngSettings, InterlacedFileReportsEveryPassAndStopsOnAbort) {
     ASSERT_EQ(steps.size(), 56u);
     for (int i = 0; i < 56; ++i) EXPECT_EQ(steps[i], i);
     std::vector<std::uint32_t> expected;
-    for (const auto& row : spec.samples) expected.insert(expected.end(), row.begin(), row.end());
+    for (const auto& row : layout.samples) expected.insert(expected.end(), row.begin(), row.end());
     EXPECT_EQ(RawPixels(read), expected);
 
     // Stop in the third pass, after its first row: the pixels of passes 1 and 2 are there
@@ -450,13 +450,13 @@ TEST_F(PngSettings, InterlacedFileReportsEveryPassAndStopsOnAbort) {
 
 TEST_F(PngSettings, InfoNamesKindChunksAndColours) {
     struct Case {
-        TPngSpec spec;
+        TPngLayout layout;
         const char* detail;
         const char* extra;
         const char* colors;
         int bitsPerPixel;
     };
-    TPngSpec rgba;
+    TPngLayout rgba;
     rgba.width = 2;
     rgba.height = 3;
     rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -464,17 +464,17 @@ TEST_F(PngSettings, InfoNamesKindChunksAndColours) {
     rgba.gamma = 0.5;
     rgba.time = true;
     rgba.samples.assign(3, std::vector<int>(8, 7));
-    TPngSpec rgb16;
+    TPngLayout rgb16;
     rgb16.bitDepth = 16;
     rgb16.samples.assign(2, std::vector<int>(12, 300));
-    TPngSpec palette;
+    TPngLayout palette;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.bitDepth = 4;
     palette.palette = {{1, 2, 3}, {4, 5, 6}};
     palette.paletteAlpha = {9};
     palette.gamma = 0.45455;
     palette.samples.assign(2, std::vector<int>(4, 1));
-    TPngSpec offsets;
+    TPngLayout offsets;
     offsets.colorType = PNG_COLOR_TYPE_GRAY;
     offsets.bitDepth = 2;
     offsets.offsets = true;
@@ -486,13 +486,13 @@ TEST_F(PngSettings, InfoNamesKindChunksAndColours) {
         {offsets, "GrayScale", "(offs)", "4", 2},
     };
     for (const Case& c : cases) {
-        const TFileInfo info = InfoOf(MakePng(c.spec));
+        const TFileInfo info = InfoOf(MakePng(c.layout));
         EXPECT_EQ(info.Detail, c.detail);
         EXPECT_EQ(info.Extra, c.extra);
         EXPECT_EQ(info.Colors, c.colors);
         EXPECT_EQ(info.BitsPerPixel, c.bitsPerPixel);
-        EXPECT_EQ(info.Width, c.spec.width);
-        EXPECT_EQ(info.Height, c.spec.height);
+        EXPECT_EQ(info.Width, c.layout.width);
+        EXPECT_EQ(info.Height, c.layout.height);
     }
 }
 
@@ -513,11 +513,11 @@ TEST_F(PngSettings, TruncatedFileEndsInTheLibrarysReadError) {
 }
 
 TEST_F(PngSettings, HeaderClaimingMorePixelsThanTheFileHoldsIsRefusedBeforeAllocating) {
-    TPngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.samples = {{0, 0, 0}};
-    Bytes file = MakePng(spec);
+    TPngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.samples = {{0, 0, 0}};
+    Bytes file = MakePng(layout);
     // IHDR data: width and height, 4 bytes each, big-endian; then the chunk's CRC is renewed.
     const Bytes ihdrData = {0, 0x03, 0x0D, 0x40, 0, 0x03, 0x0D, 0x40, 8, 2, 0, 0, 0};  // 200000 × 200000
     const Bytes ihdr = Chunk("IHDR", ihdrData);
@@ -543,12 +543,12 @@ public:
 
 // A second gAMA chunk is a library warning; the picture's action decides.
 TEST_F(PngSettings, WarningFollowsTheReadWarningAction) {
-    TPngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.samples = {{9, 8, 7}};
-    spec.gamma = 0.5;
-    const Bytes file = InsertAfterHeader(MakePng(spec), Chunk("gAMA", {0, 0, 0xB1, 0x8F}));
+    TPngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.samples = {{9, 8, 7}};
+    layout.gamma = 0.5;
+    const Bytes file = InsertAfterHeader(MakePng(layout), Chunk("gAMA", {0, 0, 0xB1, 0x8F}));
     TScriptedBox box;
     SetWarningBox(&box);
 

@@ -147,8 +147,10 @@ struct CachedSearch {
     std::span<const TRGB> palette;
     std::uint8_t* cache;
     std::uint8_t* valid;
-    int operator()(TRGB color) const {
-        const int cell = ColorCacheCell(color);
+    int operator()(TRGB color) const { return Find(RedOf(color), GreenOf(color), BlueOf(color), color); }
+    // The cell straight from the channels, which dithering has at hand.
+    int Find(int r, int g, int b, TRGB color) const {
+        const int cell = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
         if (valid[cell >> 3] & bit) return cache[cell];
         const int index = ExactNearestIndex(palette, color);
@@ -176,15 +178,34 @@ inline int Query(Memo& memo, const Search& search, TRGB color) {
 }
 
 template <class Search>
+inline int Find(const Search& search, int r, int g, int b, TRGB color) {
+    if constexpr (requires { search.Find(r, g, b, color); })
+        return search.Find(r, g, b, color);
+    else
+        return search(color);
+}
+
+template <class Search>
+inline int FindGray(const Search& search, int v) {
+    if constexpr (requires { search.Gray(v); })
+        return search.Gray(v);
+    else
+        return search(Gray(v));
+}
+
+template <class Search>
+inline int Query(Memo& memo, const Search& search, int r, int g, int b) {
+    const TRGB color = MakeRGB(r, g, b);
+    if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
+    memo = {color, Find(search, r, g, b, color), true, false};
+    return memo.index;
+}
+
+template <class Search>
 inline int QueryGray(Memo& memo, const Search& search, int v) {
     const TRGB color = Gray(v);
     if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
-    int index;
-    if constexpr (requires { search.Gray(v); })
-        index = search.Gray(v);
-    else
-        index = search(color);
-    memo = {color, index, true, false};
+    memo = {color, FindGray(search, v), true, false};
     return memo.index;
 }
 
@@ -197,13 +218,18 @@ struct RowJob {
     bool reverse;
     std::uint8_t* indices;
     const TRGB* palette;
+    int paletteCount;
 };
 
+// The kernels take their state by value and return the memo: the byte stores of the
+// indices may alias whatever is reached through a reference, which would then be reloaded
+// after every pixel.
 template <class Search>
-void MapColors(const RowJob& job, const Search& search, Memo& memo) {
+Memo MapColors(const RowJob job, const Search search, Memo memo) {
     const int dir = job.reverse ? -1 : 1;
     for (int k = 0, i = job.reverse ? job.count - 1 : 0; k < job.count; ++k, i += dir)
         job.indices[i] = static_cast<std::uint8_t>(Query(memo, search, job.colors[i].ToRGB()));
+    return memo;
 }
 
 // The error cells of a dithering row, at the cell of colors[0].
@@ -217,74 +243,138 @@ struct ErrorRows {
 // is −((8 − s) div 16).
 constexpr int RoundedSixteenths(int s) { return (s + 8 + (s >> 31)) >> 4; }
 
-inline int Limited(const std::int32_t* limit, int sum) { return limit[std::clamp(RoundedSixteenths(sum), -255, 255)]; }
+// Guarded, the level is kept within the table; unguarded, the caller has shown it is.
+template <bool Guarded>
+inline int Limited(const std::int32_t* limit, int sum) {
+    if constexpr (Guarded)
+        return limit[std::clamp(RoundedSixteenths(sum), -255, 255)];
+    else
+        return limit[RoundedSixteenths(sum)];
+}
+
+// Whether a row's incoming error cells hold at most what a previous row can give, 9/16
+// of the largest error in each (the weights below behind, below and below ahead): then
+// with the 7/16 from ahead a sum is at most 16 × 255 sixteenths and rounds within ±255.
+bool WithinOneRowOfError(const std::int32_t* cells, int count) {
+    bool within = true;
+    for (int i = 0; i < 3 * count; ++i) within &= cells[i] >= -9 * 255 && cells[i] <= 9 * 255;
+    return within;
+}
 
 // The next row's shares of one channel's error d: 3/16 behind, 5/16 below, 1/16 ahead.
-inline void Spread(std::int32_t* below, std::ptrdiff_t step, int channel, int d) {
+template <int step>
+inline void Spread(std::int32_t* below, int channel, int d) {
     below[channel - step] += 3 * d;
     below[channel] += 5 * d;
     below[channel + step] += d;
 }
 
+// Seven times each palette entry's channels: the share ahead is 7 × colour − 7 × entry,
+// so only a load and a subtraction follow the search on the path from pixel to pixel.
+struct SevenTimesEntries {
+    std::array<std::array<std::int32_t, 256>, 3> channel;
+    SevenTimesEntries(const TRGB* palette, int count) {
+        for (int i = 0; i < count; ++i) {
+            channel[0][i] = 7 * RedOf(palette[i]);
+            channel[1][i] = 7 * GreenOf(palette[i]);
+            channel[2][i] = 7 * BlueOf(palette[i]);
+        }
+    }
+};
+
 // Pixel k adds 7d to the current row's cell ahead of it and d, 5d, 3d to the next row's
 // cells ahead, below and behind. Only the share ahead lies on the path from pixel to
 // pixel; it travels in a register and is stored as well, so the rows end as they would
-// pixel by pixel.
-template <class Search>
-void DitherColors(const RowJob& job, const ErrorRows& rows, const Search& search, Memo& memo) {
-    const int dir = job.reverse ? -1 : 1;
-    const std::ptrdiff_t step = 3 * dir;
-    int i = job.reverse ? job.count - 1 : 0;
+// pixel by pixel. Dir is 1 on even rows and −1 on odd ones.
+template <int Dir, bool Guarded, class Search>
+Memo DitherColors(const RowJob job, const ErrorRows rows, const Search search, Memo memo) {
+    const SevenTimesEntries seven(job.palette, job.paletteCount);
+    constexpr int step = 3 * Dir;
+    int i = Dir < 0 ? job.count - 1 : 0;
     std::int32_t* e = rows.current + 3 * i;
     std::int32_t* below = rows.next + 3 * i;
-    int carryR = 0, carryG = 0, carryB = 0;
-    TRGB color = 0;
-    for (int k = 0; k < job.count; ++k, i += dir, e += step, below += step) {
-        const int sumR = e[0] + carryR, sumG = e[1] + carryG, sumB = e[2] + carryB;
-        e[0] = sumR;
-        e[1] = sumG;
-        e[2] = sumB;
+    int sumR = e[0], sumG = e[1], sumB = e[2];
+    auto pixel = [&](auto query) {
         const Bgr p = job.colors[i];
-        const int r = Clamp255(Limited(rows.limit, sumR) + p.r);
-        const int g = Clamp255(Limited(rows.limit, sumG) + p.g);
-        const int b = Clamp255(Limited(rows.limit, sumB) + p.b);
-        color = MakeRGB(r, g, b);
-        const int index = Query(memo, search, color);
+        const int r = Clamp255(Limited<Guarded>(rows.limit, sumR) + p.r);
+        const int g = Clamp255(Limited<Guarded>(rows.limit, sumG) + p.g);
+        const int b = Clamp255(Limited<Guarded>(rows.limit, sumB) + p.b);
+        const int aheadR = e[step] + 7 * r, aheadG = e[step + 1] + 7 * g, aheadB = e[step + 2] + 7 * b;
+        const int index = query(r, g, b);
         job.indices[i] = static_cast<std::uint8_t>(index);
+        sumR = aheadR - seven.channel[0][index];
+        sumG = aheadG - seven.channel[1][index];
+        sumB = aheadB - seven.channel[2][index];
+        e[step] = sumR;
+        e[step + 1] = sumG;
+        e[step + 2] = sumB;
         const TRGB entry = job.palette[index];
-        const int dr = r - RedOf(entry), dg = g - GreenOf(entry), db = b - BlueOf(entry);
-        carryR = 7 * dr;
-        carryG = 7 * dg;
-        carryB = 7 * db;
-        Spread(below, step, 0, dr);
-        Spread(below, step, 1, dg);
-        Spread(below, step, 2, db);
-    }
-    e[0] += carryR;
-    e[1] += carryG;
-    e[2] += carryB;
+        Spread<step>(below, 0, r - RedOf(entry));
+        Spread<step>(below, 1, g - GreenOf(entry));
+        Spread<step>(below, 2, b - BlueOf(entry));
+        i += Dir;
+        e += step;
+        below += step;
+    };
+    int k = 0;
+    // While the memo the row starts with stands, every query consults it.
+    for (; k < job.count && (memo.inherited || Search::UsesMemo); ++k)
+        pixel([&](int r, int g, int b) { return Query(memo, search, r, g, b); });
+    TRGB color = memo.color;
+    const int first = k;
+    for (; k < job.count; ++k)
+        pixel([&](int r, int g, int b) {
+            color = MakeRGB(r, g, b);
+            return Find(search, r, g, b, color);
+        });
+    if (k > first) memo = {color, job.indices[i - Dir], true, false};
+    return memo;
 }
 
 // The grey variant: brightness plus the green error, one channel diffused.
-template <class Search>
-void DitherGrays(const RowJob& job, const ErrorRows& rows, bool weighted, const Search& search, Memo& memo) {
-    const int dir = job.reverse ? -1 : 1;
-    const std::ptrdiff_t step = 3 * dir;
-    int i = job.reverse ? job.count - 1 : 0;
-    std::int32_t* e = rows.current + 3 * i;
+template <int Dir, bool Guarded, class Search>
+Memo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted, const Search search, Memo memo) {
+    const SevenTimesEntries seven(job.palette, job.paletteCount);
+    constexpr int step = 3 * Dir;
+    int i = Dir < 0 ? job.count - 1 : 0;
+    std::int32_t* e = rows.current + 3 * i + 1;
     std::int32_t* below = rows.next + 3 * i;
-    int carry = 0;
-    for (int k = 0; k < job.count; ++k, i += dir, e += step, below += step) {
-        const int sum = e[1] + carry;
-        e[1] = sum;
-        const int v = Clamp255(Brightness(job.colors[i].ToRGB(), weighted) / 3 + Limited(rows.limit, sum));
-        const int index = QueryGray(memo, search, v);
+    int sum = *e;
+    auto pixel = [&](auto query) {
+        const int v = Clamp255(Brightness(job.colors[i].ToRGB(), weighted) / 3 + Limited<Guarded>(rows.limit, sum));
+        const int ahead = e[step] + 7 * v;
+        const int index = query(v);
         job.indices[i] = static_cast<std::uint8_t>(index);
-        const int d = v - GreenOf(job.palette[index]);
-        carry = 7 * d;
-        Spread(below, step, 1, d);
+        sum = ahead - seven.channel[1][index];
+        e[step] = sum;
+        Spread<step>(below, 1, v - GreenOf(job.palette[index]));
+        i += Dir;
+        e += step;
+        below += step;
+    };
+    int k = 0;
+    for (; k < job.count && (memo.inherited || Search::UsesMemo); ++k)
+        pixel([&](int v) { return QueryGray(memo, search, v); });
+    int level = 0;
+    const int first = k;
+    for (; k < job.count; ++k)
+        pixel([&](int v) {
+            level = v;
+            return FindGray(search, v);
+        });
+    if (k > first) memo = {Gray(level), job.indices[i - Dir], true, false};
+    return memo;
+}
+
+// The kernel for the row's direction, variant and guard.
+template <class Search>
+Memo Dither(const RowJob& job, const ErrorRows& rows, bool gray, bool weighted, bool guarded, const Search& search, Memo memo) {
+    if (job.reverse) {
+        if (gray) return guarded ? DitherGrays<-1, true>(job, rows, weighted, search, memo) : DitherGrays<-1, false>(job, rows, weighted, search, memo);
+        return guarded ? DitherColors<-1, true>(job, rows, search, memo) : DitherColors<-1, false>(job, rows, search, memo);
     }
-    e[1] += carry;
+    if (gray) return guarded ? DitherGrays<1, true>(job, rows, weighted, search, memo) : DitherGrays<1, false>(job, rows, weighted, search, memo);
+    return guarded ? DitherColors<1, true>(job, rows, search, memo) : DitherColors<1, false>(job, rows, search, memo);
 }
 
 // Calls run with the search of the palette's identity; false when the row needs the
@@ -390,15 +480,12 @@ void TPixelGraphic::DitherRow(int y, std::span<const Bgr> colors, int firstColum
         const RowTarget target{PixelAddress(y), depth_, firstColumn, colors, reverse};
         const ErrorRows rows{ditherErrorRow_.data() + 3 * (firstColumn + 1), ditherNextErrorRow_.data() + 3 * (firstColumn + 1),
                              ditherLimitTable_.data() + 255};
-        const bool gray = IsGray, weighted = rgbWeighting_;
+        const bool gray = IsGray, weighted = rgbWeighting_, guarded = !WithinOneRowOfError(rows.current, count);
         done = WithSearch(paletteIdent_, palette_, weighted, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
                           [&](const auto& search) {
                               StoreRow(target, [&](std::uint8_t* indices) {
-                                  const RowJob job{colors.data(), count, reverse, indices, palette_.data()};
-                                  if (gray)
-                                      DitherGrays(job, rows, weighted, search, memo);
-                                  else
-                                      DitherColors(job, rows, search, memo);
+                                  const RowJob job{colors.data(), count, reverse, indices, palette_.data(), static_cast<int>(palette_.size())};
+                                  memo = Dither(job, rows, gray, weighted, guarded, search, memo);
                               });
                           });
         if (done) {
@@ -425,7 +512,7 @@ void TPixelGraphic::MapRow(int y, std::span<const Bgr> colors, int firstColumn) 
         done = WithSearch(paletteIdent_, palette_, rgbWeighting_, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
                           [&](const auto& search) {
                               StoreRow(target, [&](std::uint8_t* indices) {
-                                  MapColors(RowJob{colors.data(), count, reverse, indices, palette_.data()}, search, memo);
+                                  memo = MapColors(RowJob{colors.data(), count, reverse, indices, palette_.data(), static_cast<int>(palette_.size())}, search, memo);
                               });
                           });
         if (done) {

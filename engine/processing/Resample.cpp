@@ -116,6 +116,8 @@ void ForEachTap(const TStretchSpan& span, Int interiorWeight, Tap&& tap) {
 // Rows of the source as blue-green-red pixels: a 24-bit source in place, a palette
 // source converted through its palette for columns x0..x1. An index outside the palette
 // raises only in a column the sampling reads (used; empty: every column).
+const std::uint8_t* BytesOf(const Bgr* p) { return reinterpret_cast<const std::uint8_t*>(p); }
+
 class TSourceRows {
 public:
     TSourceRows(const TPixelGraphic& source, Int x0, Int x1, std::vector<bool> used = {})
@@ -133,6 +135,13 @@ public:
     std::int64_t Readable(int y) const {
         if (source_.GetDepthClass() != DepthClass::Bits24) return static_cast<std::int64_t>(3 * buffer_.size());
         return (std::int64_t{y} + 1) * source_.BytesPerLine();
+    }
+
+    // Bytes worth fetching ahead while row y is sampled: those of row y + 1 when they are
+    // read in place.
+    const std::uint8_t* Ahead(int y) const {
+        if (source_.GetDepthClass() != DepthClass::Bits24) return BytesOf(buffer_.data());
+        return source_.ScanLine(y + 1 < source_.GetHeight() ? y + 1 : y).data();
     }
 
     // Pixel j of the result is source column j.
@@ -165,8 +174,6 @@ private:
     std::array<bool, 256> valid_{};
     int convertedRow_ = -1;
 };
-
-const std::uint8_t* BytesOf(const Bgr* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 
 // The largest divisor whose weighted sums of 8-bit values still fit the 32-bit kernels.
 constexpr Int MaxDivisor = (Int{1} << 31) / 256;
@@ -276,7 +283,7 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
         std::uint8_t* data = ring.data() + slot * static_cast<std::size_t>(bytes);
         if (ringRow[slot] != y) {
             ringRow[slot] = -1;
-            kernels.horizontal(BytesOf(sourceRows.Row(y)), sourceRows.Readable(y), taps, data);
+            kernels.horizontal(BytesOf(sourceRows.Row(y)), sourceRows.Readable(y), sourceRows.Ahead(y), taps, data);
             ringRow[slot] = y;
         }
         return data;
@@ -306,7 +313,7 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
         std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row.data());
         const auto* tap = rowWeights.data() + t.offset;
         if (t.count == 1 && tap->second == vDivisor) {
-            kernels.horizontal(BytesOf(sourceRows.Row(tap->first)), sourceRows.Readable(tap->first), taps, out);
+            kernels.horizontal(BytesOf(sourceRows.Row(tap->first)), sourceRows.Readable(tap->first), sourceRows.Ahead(tap->first), taps, out);
             return true;
         }
         if (halving && source.GetDepthClass() == DepthClass::Bits24) {

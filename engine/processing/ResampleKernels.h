@@ -61,8 +61,10 @@ struct THorizontalTaps {
 
 struct TResampleKernels {
     // out (3 bytes per pixel, blue, green, red) := the sampled row of source, for
-    // taps.first.size() pixels. readable: bytes that may be read from source on.
-    void (*horizontal)(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps, std::uint8_t* out);
+    // taps.first.size() pixels. readable: bytes that may be read from source on. ahead: the
+    // row likely sampled next, fetched into the cache meanwhile (never read).
+    void (*horizontal)(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead, const THorizontalTaps& taps,
+                       std::uint8_t* out);
     // out[k] := (sum of rows[i][k]·weights[i] over i < count) div divisor, for k < bytes;
     // scratch holds bytes values.
     void (*vertical)(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count,

@@ -94,7 +94,7 @@ void HalvePlain(const std::uint8_t* top, std::int64_t, const std::uint8_t* botto
     HalvePixels(top, bottom, out, 0, pixels);
 }
 
-void HorizontalPlain(const std::uint8_t* source, std::int64_t, const THorizontalTaps& taps, std::uint8_t* out) {
+void HorizontalPlain(const std::uint8_t* source, std::int64_t, const std::uint8_t*, const THorizontalTaps& taps, std::uint8_t* out) {
     HorizontalPixels(source, taps, out, 0, static_cast<int>(taps.first.size()));
 }
 
@@ -114,15 +114,15 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
     return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
 }
 
-[[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
-                                             std::uint8_t* out);
+[[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
+                                             const THorizontalTaps& taps, std::uint8_t* out);
 
 // Eight output pixels at a time: each tap is one gather of the four bytes at the tap's
 // pixel (blue, green, red and the byte after), so the kernel reads one byte past the last
 // tap and leaves pixels whose taps end too close to readable to the plain loop.
-[[gnu::target("avx2")]] void HorizontalAvx2(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
-                                            std::uint8_t* out) {
-    if (taps.quads > 0) return HorizontalQuads(source, readable, taps, out);
+[[gnu::target("avx2")]] void HorizontalAvx2(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
+                                            const THorizontalTaps& taps, std::uint8_t* out) {
+    if (taps.quads > 0) return HorizontalQuads(source, readable, ahead, taps, out);
     const int pixels = static_cast<int>(taps.first.size());
     const int planes = taps.maxCount;
     // Beyond eight taps the gathers cost more than the plain loop over contiguous bytes.
@@ -167,8 +167,8 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
 // Eight output pixels at a time with 8-bit weights: a quad is the 16 bytes from a tap's
 // pixel on, its four pixels' channels shuffled next to each other and weighed in one
 // multiply-add of bytes; a register holds the quads of two pixels. Sums stay below 2^15.
-[[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const THorizontalTaps& taps,
-                                             std::uint8_t* out) {
+[[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
+                                             const THorizontalTaps& taps, std::uint8_t* out) {
     const int pixels = static_cast<int>(taps.first.size());
     const int quads = taps.quads;
     int groups = pixels / 8;
@@ -178,7 +178,11 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
     const __m256i ones = _mm256_set1_epi16(1);
     const std::int32_t* offsets = taps.quadOffsets.data();
     const std::int8_t* weights = taps.quadWeights.data();
+    // The lines of ahead up to those this group reads of source, one row before they are needed.
+    std::int64_t fetched = groups > 0 ? 3 * std::int64_t{taps.first[0]} : 0;
     for (int g = 0; g < groups; ++g) {
+        for (const std::int64_t reach = taps.quadEnd[static_cast<std::size_t>(8 * g + 7)]; fetched < reach; fetched += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + fetched), _MM_HINT_T0);
         __m256i sums[4];
         for (int k = 0; k < 4; ++k) {
             __m256i acc = _mm256_setzero_si256();

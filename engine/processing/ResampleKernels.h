@@ -54,8 +54,17 @@ struct THorizontalTaps {
     int quads = 0;
     std::vector<std::int32_t> quadOffsets;
     std::vector<std::int8_t> quadWeights;
-    // Bytes read by the quads of pixels 0..a, per output pixel (non-decreasing).
+    // Bytes read by the quads (or the pairs) of pixels 0..a, per output pixel (non-decreasing).
     std::vector<std::int32_t> quadEnd;
+    // With divider.fits16 and at most two taps per pixel whose two neighbours' taps lie in
+    // 16 bytes: pixels 2m and 2m + 1 as one pair reading 16 bytes from pairOffsets[e],
+    // shuffled by pairShuffles[16·e ...] to each channel's two taps (blue, green, red of 2m,
+    // then of 2m + 1) and weighed by pairWeights[16·e ...]. Entry e = 4g + {0, 2, 1, 3}[m - 4g]
+    // puts the pairs of one register next to each other.
+    bool pairs = false;
+    std::vector<std::int32_t> pairOffsets;
+    std::vector<std::int8_t> pairShuffles;
+    std::vector<std::int8_t> pairWeights;
     void BuildPlanes();
 };
 

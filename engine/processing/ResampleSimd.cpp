@@ -116,12 +116,15 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
 
 [[gnu::target("avx2")]] void HorizontalQuads(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
                                              const THorizontalTaps& taps, std::uint8_t* out);
+[[gnu::target("avx2")]] void HorizontalPairs(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
+                                             const THorizontalTaps& taps, std::uint8_t* out);
 
 // Eight output pixels at a time: each tap is one gather of the four bytes at the tap's
 // pixel (blue, green, red and the byte after), so the kernel reads one byte past the last
 // tap and leaves pixels whose taps end too close to readable to the plain loop.
 [[gnu::target("avx2")]] void HorizontalAvx2(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
                                             const THorizontalTaps& taps, std::uint8_t* out) {
+    if (taps.pairs) return HorizontalPairs(source, readable, ahead, taps, out);
     if (taps.quads > 0) return HorizontalQuads(source, readable, ahead, taps, out);
     const int pixels = static_cast<int>(taps.first.size());
     const int planes = taps.maxCount;
@@ -199,6 +202,43 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
         const __m256i low = Divide16(_mm256_packus_epi32(sums[0], sums[1]), taps.divider);
         const __m256i high = Divide16(_mm256_packus_epi32(sums[2], sums[3]), taps.divider);
         const __m256i q = _mm256_shuffle_epi8(_mm256_packus_epi16(low, high), pack);  // pixels 0..3 | 4..7
+        std::uint8_t* o = out + 24 * g;
+        const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
+        const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
+        std::memcpy(o + 8, &loTail, 4);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
+        const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+        std::memcpy(o + 20, &hiTail, 4);
+    }
+    HorizontalPixels(source, taps, out, 8 * groups, pixels);
+}
+
+// Eight output pixels of at most two taps each at a time: a 16-byte lane holds the taps of
+// two pixels, shuffled so that one multiply-add of bytes gives every channel's sum.
+[[gnu::target("avx2")]] void HorizontalPairs(const std::uint8_t* source, std::int64_t readable, const std::uint8_t* ahead,
+                                             const THorizontalTaps& taps, std::uint8_t* out) {
+    const int pixels = static_cast<int>(taps.first.size());
+    int groups = pixels / 8;
+    while (groups > 0 && taps.quadEnd[static_cast<std::size_t>(8 * groups - 1)] > readable) --groups;
+    const __m256i pack = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1));
+    const std::int32_t* offsets = taps.pairOffsets.data();
+    const std::int8_t* shuffles = taps.pairShuffles.data();
+    const std::int8_t* weights = taps.pairWeights.data();
+    std::int64_t fetched = groups > 0 ? 3 * std::int64_t{taps.first[0]} : 0;
+    for (int g = 0; g < groups; ++g) {
+        for (const std::int64_t reach = taps.quadEnd[static_cast<std::size_t>(8 * g + 7)]; fetched < reach; fetched += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + fetched), _MM_HINT_T0);
+        __m256i sums[2];
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t e = 4 * static_cast<std::size_t>(g) + 2 * static_cast<std::size_t>(k);
+            const __m256i p = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(source + offsets[e + 1]),
+                                                  reinterpret_cast<const __m128i*>(source + offsets[e]));
+            const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffles + 16 * e));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 16 * e));
+            sums[k] = Divide16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(p, order), w), taps.divider);
+        }
+        const __m256i q = _mm256_shuffle_epi8(_mm256_packus_epi16(sums[0], sums[1]), pack);  // pixels 0..3 | 4..7
         std::uint8_t* o = out + 24 * g;
         const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
@@ -299,6 +339,34 @@ void THorizontalTaps::BuildPlanes() {
         narrow = sum <= 127;
     }
     quads = 0;
+    pairs = false;
+    if (narrow && maxCount <= 2) {
+        pairs = true;
+        for (std::size_t a = 0; pairs && a + 1 < pixels; a += 2)
+            pairs = first[a + 1] + count[a + 1] - first[a] <= 5;  // both pixels' taps in bytes 0..14
+    }
+    if (pairs) {
+        const std::size_t groups = pixels / 8, entries = 4 * groups;
+        pairOffsets.assign(entries, 0);
+        pairShuffles.assign(16 * entries, -1);
+        pairWeights.assign(16 * entries, 0);
+        quadEnd.assign(pixels, 0);
+        constexpr std::size_t lane[4] = {0, 2, 1, 3};
+        for (std::size_t m = 0; m < entries; ++m) {
+            const std::size_t e = m / 4 * 4 + lane[m % 4];
+            const std::size_t a = 2 * m;
+            pairOffsets[e] = 3 * first[a];
+            for (std::size_t h = 0; h < 2; ++h)
+                for (int t = 0; t < count[a + h]; ++t)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::size_t slot = 16 * e + 6 * h + static_cast<std::size_t>(2 * c + t);
+                        pairShuffles[slot] = static_cast<std::int8_t>(3 * (first[a + h] + t - first[a]) + c);
+                        pairWeights[slot] = static_cast<std::int8_t>(weights[static_cast<std::size_t>(offset[a + h] + t)]);
+                    }
+        }
+        for (std::size_t a = 0; a < pixels; ++a) quadEnd[a] = 3 * first[a / 2 * 2] + 16;
+        return;
+    }
     if (narrow) {
         quads = (maxCount + 3) / 4;
         const std::size_t groups = pixels / 8, entries = groups * static_cast<std::size_t>(quads) * 8;

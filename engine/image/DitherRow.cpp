@@ -236,20 +236,34 @@ Memo MapColors(const RowJob job, const Search search, Memo memo) {
 struct ErrorRows {
     std::int32_t* current;
     std::int32_t* next;
-    const std::int32_t* limit;  // t(e) at limit[e], e = −255 … 255
+    const std::int16_t* limit;  // t(round(s)) at limit[s], s = −4096 … 4095
 };
 
-// RoundSixteenths in three operations: with an arithmetic shift, (s + 7) >> 4 below zero
-// is −((8 − s) div 16).
-constexpr int RoundedSixteenths(int s) { return (s + 8 + (s >> 31)) >> 4; }
+// The limited error straight from a sum of sixteenths: t(round(s)) at limit[s]. Guarded,
+// the sum is first kept within the table, which gives the same as clamping the rounded
+// level to ±255; unguarded, the caller has shown that it lies there.
+inline constexpr int LimitBySumRange = 4096;
 
-// Guarded, the level is kept within the table; unguarded, the caller has shown it is.
 template <bool Guarded>
-inline int Limited(const std::int32_t* limit, int sum) {
+inline int Limited(const std::int16_t* limit, int sum) {
     if constexpr (Guarded)
-        return limit[std::clamp(RoundedSixteenths(sum), -255, 255)];
+        return limit[std::clamp(sum, -LimitBySumRange, LimitBySumRange - 1)];
     else
-        return limit[RoundedSixteenths(sum)];
+        return limit[sum];
+}
+
+// Fills table (sums −4096 … 4095) from the limit table t(e), e = −255 … 255 at index
+// e + 255, unless it already holds it; false when a value does not fit.
+bool MakeLimitBySum(std::vector<std::int16_t>& table, std::vector<std::int32_t>& madeFrom, std::span<const std::int32_t> limit) {
+    if (madeFrom.size() == limit.size() && std::equal(limit.begin(), limit.end(), madeFrom.begin())) return true;
+    madeFrom.clear();
+    if (!std::all_of(limit.begin(), limit.end(), [](std::int32_t t) { return t >= INT16_MIN && t <= INT16_MAX; })) return false;
+    table.resize(2 * LimitBySumRange);
+    for (int s = -LimitBySumRange; s < LimitBySumRange; ++s)
+        table[static_cast<std::size_t>(s + LimitBySumRange)] =
+            static_cast<std::int16_t>(limit[static_cast<std::size_t>(std::clamp(RoundSixteenths(s), -255, 255) + 255)]);
+    madeFrom.assign(limit.begin(), limit.end());
+    return true;
 }
 
 // Whether a row's incoming error cells hold at most what a previous row can give, 9/16
@@ -475,11 +489,11 @@ void TPixelGraphic::DitherRow(int y, std::span<const Bgr> colors, int firstColum
     bool done = false;
     if (ditherLimitTable_.size() == DitherLimitTableSize && ditherNextErrorRow_.size() == ditherErrorRow_.size() &&
         firstColumn >= 0 && static_cast<std::size_t>(firstColumn) + colors.size() + 1 < cells &&
-        RowSearchReady(y, colors, firstColumn)) {
+        MakeLimitBySum(ditherLimitBySum_, ditherLimitBySumFrom_, ditherLimitTable_) && RowSearchReady(y, colors, firstColumn)) {
         Memo memo{lastColor_, lastIndex_, !lastColorInvalid_};
         const RowTarget target{PixelAddress(y), depth_, firstColumn, colors, reverse};
         const ErrorRows rows{ditherErrorRow_.data() + 3 * (firstColumn + 1), ditherNextErrorRow_.data() + 3 * (firstColumn + 1),
-                             ditherLimitTable_.data() + 255};
+                             ditherLimitBySum_.data() + LimitBySumRange};
         const bool gray = IsGray, weighted = rgbWeighting_, guarded = !WithinOneRowOfError(rows.current, count);
         done = WithSearch(paletteIdent_, palette_, weighted, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
                           [&](const auto& search) {

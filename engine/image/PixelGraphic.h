@@ -210,6 +210,8 @@ private:
     std::vector<std::int32_t> ditherLimitTable_;    // t(e) for e = -255..255
     std::vector<std::int32_t> ditherErrorRow_;      // (Width + 2) cells of r, g, b, in 16ths
     std::vector<std::int32_t> ditherNextErrorRow_;
+    std::vector<std::int16_t> ditherLimitBySum_;      // t(round(s)) for sums s = -4096..4095, made from
+    std::vector<std::int32_t> ditherLimitBySumFrom_;  // this copy of the limit table
     bool fastUnknownPalette_ = true;
     bool fastRead_ = false;
     int height_ = 0;

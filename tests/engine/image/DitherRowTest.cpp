@@ -13,7 +13,7 @@
 namespace varnelo {
 namespace {
 
-enum class PaletteKind { Standard, RandomColors, RandomGrays };
+enum class PaletteKind { Standard, RandomColors, RandomGrays, OnlyBlack };
 
 struct PaletteCase {
     const char* name;
@@ -45,6 +45,9 @@ void Configure(TPixelGraphic& image, const PaletteCase& c, DepthClass depth, boo
     image.SetSize(Width, Height, depth);
     if (c.kind == PaletteKind::Standard) {
         image.SetPaletteIdent(c.ident);
+    } else if (c.kind == PaletteKind::OnlyBlack) {
+        image.SetPaletteCount(1);
+        image.SetPaletteEntry(0, 0);
     } else {
         // A few dozen entries, so that the cache's seeding leaves cells for the queries to fill.
         std::mt19937 random(7);
@@ -85,13 +88,16 @@ std::vector<std::vector<Bgr>> RandomRows(unsigned seed, int count) {
     return rows;
 }
 
-// The protocol the row writer follows, with each row stored either way.
-void WriteAll(TPixelGraphic& image, const std::vector<std::vector<Bgr>>& rows, int firstColumn, bool wholeRows) {
+// The protocol the row writer follows, with each row stored either way; with passes 2 each
+// row is stored twice, so that its error piles up beyond what the protocol lets happen.
+void WriteAll(TPixelGraphic& image, const std::vector<std::vector<Bgr>>& rows, int firstColumn, bool wholeRows,
+              int passes = 1) {
     const bool dithering = image.GetDither();
     if (dithering) image.PrepareDither();
-    for (int y = 0; y < Height; ++y) {
+    for (int n = 0; n < Height * passes; ++n) {
+        const int y = n / passes;
         const std::span<const Bgr> row = rows[static_cast<std::size_t>(y)];
-        if (dithering) image.NextDitherRow();
+        if (dithering && n % passes == 0) image.NextDitherRow();
         if (wholeRows) {
             if (dithering)
                 image.DitherRow(y, row, firstColumn);
@@ -150,6 +156,36 @@ TEST(DitherRow, EqualsPixelByPixel) {
                         ASSERT_EQ(Bytes(whole), Bytes(pixels));
                         ASSERT_EQ(LaterAnswers(whole), LaterAnswers(pixels));
                     }
+}
+
+// Hand-set error limits, and error rows overfilled by storing each row twice.
+TEST(DitherRow, EqualsPixelByPixelWithOtherLimitsAndOverfilledRows) {
+    struct Limit {
+        bool automatic;
+        std::uint8_t limit;
+        bool soft;
+    };
+    const Limit limits[] = {{true, 32, false}, {false, 0, false}, {false, 32, false}, {false, 200, true}, {false, 255, true}};
+    // Every error of a black-only palette has one sign, so that two passes pile it up.
+    const PaletteCase palettes[] = {Palettes[0], Palettes[6], Palettes[9], Palettes[10],
+                                    {"OnlyBlack", TPaletteIdent::pUnknown, PaletteKind::OnlyBlack, true}};
+    unsigned seed = 1000;
+    for (const PaletteCase& palette : palettes)
+        for (const Limit& limit : limits)
+            for (int passes : {1, 2}) {
+                const auto rows = RandomRows(seed++, Width);
+                TPixelGraphic pixels, whole;
+                for (TPixelGraphic* image : {&pixels, &whole}) {
+                    Configure(*image, palette, DepthClass::Bits8, true, true);
+                    image->SetDitherErrorLimitAuto(limit.automatic);
+                    image->SetDitherErrorLimit(limit.limit);
+                    image->SetDitherErrorLimitSoft(limit.soft);
+                }
+                WriteAll(pixels, rows, 0, false, passes);
+                WriteAll(whole, rows, 0, true, passes);
+                SCOPED_TRACE(testing::Message() << palette.name << ", limit " << int{limit.limit} << ", passes " << passes);
+                ASSERT_EQ(Bytes(whole), Bytes(pixels));
+            }
 }
 
 // A memo left from before a relabelling answers the row's leading pixels of its colour, as

@@ -17,14 +17,6 @@ std::vector<TPGCanvas*>& LiveList() {
 
 constexpr int BitmapInfoHeaderSize = 40;
 
-int IndexAt(const std::uint8_t* row, int x, DepthClass depth) {
-    switch (depth) {
-        case DepthClass::Bits1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case DepthClass::Bits4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-        default: return row[x];
-    }
-}
-
 QRgb ToQRgb(TRGB color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 // The colour table the picture is shown with: the one of its bitmap-info block.
@@ -47,7 +39,7 @@ QRgb PixelAt(const std::uint8_t* row, int x, DepthClass depth, const std::vector
         const std::uint8_t* p = row + 3 * x;
         return qRgb(p[2], p[1], p[0]);
     }
-    return table[IndexAt(row, x, depth)];
+    return table[StoredIndex(row, x, depth)];
 }
 
 // One axis of a stretch: destination positions from First on, Extent of them,
@@ -154,7 +146,7 @@ QImage PictureToQImage(const TPixelGraphic& picture) {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = picture.ScanLine(y).data();
         std::uint8_t* out = image.scanLine(y);
-        for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(IndexAt(row, x, depth));
+        for (int x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(StoredIndex(row, x, depth));
     }
     return image;
 }

@@ -253,13 +253,9 @@ private:
 };
 
 // The stored value of pixel x of a row: a palette index, or at 24 bits the colour.
-std::uint32_t StoredValue(std::span<const std::uint8_t> row, std::size_t x, DepthClass depth) {
-    switch (depth) {
-    case DepthClass::Bits1: return row[x / 8] >> (7 - x % 8) & 1;
-    case DepthClass::Bits4: return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
-    case DepthClass::Bits8: return row[x];
-    default: return MakeRGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-    }
+std::uint32_t StoredValue(std::span<const std::uint8_t> row, int x, DepthClass depth) {
+    if (depth != DepthClass::Bits24) return static_cast<std::uint32_t>(StoredIndex(row.data(), x, depth));
+    return MakeRGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
 }
 
 }  // namespace

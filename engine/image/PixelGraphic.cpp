@@ -183,16 +183,9 @@ std::uint32_t TPixelGraphic::GetRawPixel(int x, int y) {
         return 0;
     }
     const std::uint8_t* row = PixelAddress(y);
-    switch (depth_) {
-        case DepthClass::Bits1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case DepthClass::Bits4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-        case DepthClass::Bits8: return row[x];
-        case DepthClass::Bits24: {
-            const std::uint8_t* p = row + 3 * x;
-            return MakeRGB(p[2], p[1], p[0]);
-        }
-    }
-    return 0;
+    if (depth_ != DepthClass::Bits24) return static_cast<std::uint32_t>(StoredIndex(row, x, depth_));
+    const std::uint8_t* p = row + 3 * x;
+    return MakeRGB(p[2], p[1], p[0]);
 }
 
 void TPixelGraphic::SetRawPixel(int x, int y, std::uint32_t value) {

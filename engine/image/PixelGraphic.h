@@ -37,6 +37,15 @@ constexpr std::int64_t BytesPerLineOf(std::int64_t width, DepthClass depth) {
 }
 // 1, 4, 8, 24 → depth class; any other count raises EPGInvalidBitCountNum.
 DepthClass BitCountToDepthClass(int bitsPerPixel);
+// The palette index at column x of a stored row of a palette depth: bits and nibbles
+// from the high end of each byte.
+constexpr int StoredIndex(const std::uint8_t* row, int x, DepthClass depth) {
+    switch (depth) {
+        case DepthClass::Bits1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case DepthClass::Bits4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+        default: return row[x];
+    }
+}
 
 // The largest pixel memory a picture may have; larger sizes raise EPGInvalidSize.
 inline constexpr std::int64_t MaxImageSize = std::int64_t{1} << 32;

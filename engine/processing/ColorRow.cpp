@@ -10,10 +10,10 @@ void ReadColorRow(const TPixelGraphic& source, int y, std::span<Bgr> row) {
     switch (source.GetDepthClass()) {
         case DepthClass::Bits24: std::memcpy(row.data(), raw, row.size_bytes()); return;
         case DepthClass::Bits1:
-            for (int x = 0; x < width; ++x) row[x] = Bgr::FromRGB(source.GetPaletteEntry((raw[x >> 3] >> (7 - (x & 7))) & 1));
+            for (int x = 0; x < width; ++x) row[x] = Bgr::FromRGB(source.GetPaletteEntry(StoredIndex(raw, x, DepthClass::Bits1)));
             return;
         case DepthClass::Bits4:
-            for (int x = 0; x < width; ++x) row[x] = Bgr::FromRGB(source.GetPaletteEntry((x & 1) ? raw[x >> 1] & 0x0F : raw[x >> 1] >> 4));
+            for (int x = 0; x < width; ++x) row[x] = Bgr::FromRGB(source.GetPaletteEntry(StoredIndex(raw, x, DepthClass::Bits4)));
             return;
         case DepthClass::Bits8:
             for (int x = 0; x < width; ++x) row[x] = Bgr::FromRGB(source.GetPaletteEntry(raw[x]));

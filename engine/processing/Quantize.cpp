@@ -334,10 +334,10 @@ private:
 void CountRow(std::array<std::int64_t, 256>& usage, const std::uint8_t* row, int width, DepthClass depth) {
     switch (depth) {
         case DepthClass::Bits1:
-            for (int x = 0; x < width; ++x) ++usage[(row[x >> 3] >> (7 - (x & 7))) & 1];
+            for (int x = 0; x < width; ++x) ++usage[StoredIndex(row, x, DepthClass::Bits1)];
             break;
         case DepthClass::Bits4:
-            for (int x = 0; x < width; ++x) ++usage[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
+            for (int x = 0; x < width; ++x) ++usage[StoredIndex(row, x, DepthClass::Bits4)];
             break;
         case DepthClass::Bits8:
             for (int x = 0; x < width; ++x) ++usage[row[x]];

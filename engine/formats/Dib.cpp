@@ -8,6 +8,7 @@
 
 #include "engine/core/ByteReader.h"
 #include "engine/core/Errors.h"
+#include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
 
@@ -202,11 +203,7 @@ TDIBHeader ReadDIBHeader(TStream& stream, bool coreHeader) {
 
 void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
     picture.CompletePendingDrawing();
-    picture.ProgressStart(&picture);
-    struct EndGuard {
-        TPixelGraphic& picture;
-        ~EndGuard() { picture.ProgressEnd(&picture); }
-    } endGuard{picture};
+    const TProgressFrame frame(picture, &picture);
 
     const TDIBHeader header = ReadDIBHeader(stream, coreHeader);
     const DepthClass depth = BitCountToDepthClass(header.bitCount);

@@ -3,19 +3,13 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
 #include "engine/formats/JpegBridge.h"
+#include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
 
 namespace {
 
 constexpr const char* JpegDescription = "JPEG (JFIF compliant)";
-
-struct TProgressFrame {
-    TPixelGraphic& graphic;
-    void* sender;
-    TProgressFrame(TPixelGraphic& g, void* s) : graphic(g), sender(s) { graphic.ProgressStart(sender); }
-    ~TProgressFrame() { graphic.ProgressEnd(sender); }
-};
 
 J_DCT_METHOD DctMethodOf(std::uint8_t method) { return static_cast<J_DCT_METHOD>(method); }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
 #include "engine/formats/PngBridge.h"
+#include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
 
@@ -63,13 +64,6 @@ int SampleTo8(int sample, int bitDepth) {
     if (bitDepth < 8) return std::min(sample, MaxLevel(bitDepth)) * 255 / MaxLevel(bitDepth);
     return std::min(sample, 255);
 }
-
-struct TProgressFrame {
-    TPixelGraphic& graphic;
-    void* sender;
-    TProgressFrame(TPixelGraphic& g, void* s) : graphic(g), sender(s) { graphic.ProgressStart(sender); }
-    ~TProgressFrame() { graphic.ProgressEnd(sender); }
-};
 
 // Sets up compositing of transparent pixels onto the file's background or the picture's.
 // The file's colour is first brought to 8 bits as the picture's BackGroundColor, so both

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdint>
 
 #include "engine/core/Errors.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/formats/Dib.h"
 
 namespace varnelo {
 
 namespace {
-
-void PutLE32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // Skips the file header, none of whose fields is used, and gives the DIB header's size,
 // leaving the stream at the DIB. Sizes other than 12 and 40 are refused.

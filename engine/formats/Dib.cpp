@@ -8,6 +8,7 @@
 
 #include "engine/core/ByteReader.h"
 #include "engine/core/Errors.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
@@ -153,16 +154,6 @@ int ColorTableEntries(const TPixelGraphic& picture) {
     return count == 0 ? capacity : std::min(count, capacity);
 }
 
-void PutLE16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLE32(std::uint8_t* p, std::uint32_t v) {
-    PutLE16(p, v);
-    PutLE16(p + 2, v >> 16);
-}
-
 }  // namespace
 
 TDIBHeader ReadDIBHeader(TStream& stream, bool coreHeader) {
@@ -286,7 +277,7 @@ void WriteDIB(const TPixelGraphic& picture, TStream& stream) {
     PutLE32(&header[4], static_cast<std::uint32_t>(picture.GetWidth()));
     PutLE32(&header[8], static_cast<std::uint32_t>(picture.GetHeight()));
     PutLE16(&header[12], 1);
-    PutLE16(&header[14], static_cast<std::uint32_t>(picture.GetBitsPerPixel()));
+    PutLE16(&header[14], static_cast<std::uint16_t>(picture.GetBitsPerPixel()));
     PutLE32(&header[20], static_cast<std::uint32_t>(std::min<std::int64_t>(imageSize, UINT32_MAX)));
     PutLE32(&header[32], static_cast<std::uint32_t>(entries));
     stream.WriteBuffer(header.data(), header.size());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Errors.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/Settings.h"
 
 namespace varnelo {
@@ -17,18 +18,6 @@ TCanvasFactory& CanvasFactory() {
 }
 
 constexpr int BitmapInfoHeaderSize = 40;
-
-void PutLE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-void PutLE16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 [[noreturn]] void ThrowOutOfRange() {
     throw EPGXYIndexOutOfRange({.de = "X-Y-Index außerhalb des zulässigen Bereiches", .en = "X-Y-index out of range"});

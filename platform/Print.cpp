@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/Errors.h"
+#include "platform/Canvas.h"
 
 namespace varnelo {
 

@@ -3,8 +3,8 @@
 
 #include <QString>
 
+#include "engine/core/Rect.h"
 #include "engine/image/PixelGraphic.h"
-#include "platform/Canvas.h"
 
 class QPrinter;
 class QWidget;

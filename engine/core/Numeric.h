@@ -2,8 +2,6 @@
 // Small numeric helpers of the engine: integer minimum and maximum, the half-open
 // point-in-rectangle test, and floor and powers in extended precision.
 
-#include <cstdint>
-
 #include "engine/core/Rect.h"
 
 namespace varnelo {
@@ -13,8 +11,7 @@ struct TPoint {
     int Y = 0;
 };
 
-
-// B when the two are equal.
+// Either gives b when the two are equal.
 constexpr int Min(int a, int b) { return a < b ? a : b; }
 constexpr int Max(int a, int b) { return a > b ? a : b; }
 

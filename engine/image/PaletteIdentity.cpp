@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "engine/color/StandardPalettes.h"
-#include "engine/image/PaletteCopy.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
@@ -49,11 +48,6 @@ const std::vector<TRGB>* TPixelGraphic::GetPalette() {
         paletteHandleStale_ = false;
     }
     return hasLogicalPalette_ ? &logicalPalette_ : nullptr;
-}
-
-void CopyPaletteFrom(TPixelGraphic& dest, const TPixelGraphic& source) {
-    dest.SetPaletteCount(source.GetPaletteCount());
-    for (int i = 0; i < dest.GetPaletteCount(); ++i) dest.SetPaletteEntry(i, source.GetPaletteEntry(i));
 }
 
 }  // namespace varnelo

@@ -219,7 +219,9 @@ TEST(BmpWrite, EveryDepthRoundTrips) {
         EXPECT_EQ(Pixels(loaded), Pixels(picture));
         EXPECT_EQ(std::vector<TRGB>(loaded.Palette().begin(), loaded.Palette().end()),
                   std::vector<TRGB>(picture.Palette().begin(), picture.Palette().end()));
-        if (c.depth == DepthClass::Bits24) EXPECT_EQ(loaded.GetPaletteIdent(), TPaletteIdent::pTrueColor);
+        if (c.depth == DepthClass::Bits24) {
+            EXPECT_EQ(loaded.GetPaletteIdent(), TPaletteIdent::pTrueColor);
+        }
     }
 }
 

@@ -282,6 +282,8 @@ void TPixelGraphic::FreeDitherBuffers() {
     ditherLimitTable_ = {};
     ditherErrorRow_ = {};
     ditherNextErrorRow_ = {};
+    ditherLimitBySum_ = {};
+    ditherLimitBySumFrom_ = {};
 }
 
 void TPixelGraphic::Assign(const TPixelGraphic* source) {

@@ -79,6 +79,7 @@ TPGCanvas* GetPGCanvas(TPixelGraphic& picture);
 
 // The canvases that hold a drawing surface, in the order they made it.
 const std::vector<TPGCanvas*>& LivePGCanvases();
+// Frees every live canvas's surface; one that is painting keeps it until its operation ends.
 void ReleaseAllPGCanvasHandles();
 
 // The factory that InitializePlatform installs in the engine.

@@ -7,6 +7,7 @@
 
 namespace varnelo {
 
+// A cursor with the mask's black, white and transparent pixels and its hot spot.
 QCursor CursorFromMask(const TCursorMask& mask);
 
 // Made by InitializePlatform; before it and after FinalizePlatform the arrow cursor.
@@ -15,6 +16,7 @@ QCursor PGGrabCursor();
 QCursor PGCrossCursor();
 QCursor PGMoveCursor();
 
+// Makes the four cursors from their masks; DestroyPGCursors drops them again.
 void CreatePGCursors();
 void DestroyPGCursors();
 

@@ -26,6 +26,7 @@ enum class ColorResolution : std::uint8_t {
     TrueColor,   // 24 bits
 };
 
+// Each resolution's name, as the save warnings show it.
 inline constexpr TText ColorResolutionNames[8] = {
     {.de = "schwarz-weiß", .en = "black and white"},
     {.de = "2 Farben", .en = "2 colors"},
@@ -49,6 +50,7 @@ inline constexpr std::array<std::array<std::uint8_t, 8>, 8> ColorResolutionFallb
     {7, 6, 4, 3, 5, 2, 0, 1},
 }};
 
+// The resolution of a picture of this depth and palette identity.
 ColorResolution ColorResolutionOf(DepthClass depth, TPaletteIdent ident);
 
 // Replaces the picture by the image whose data begins at the stream's position, chosen by

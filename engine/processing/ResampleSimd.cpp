@@ -343,7 +343,7 @@ void THorizontalTaps::BuildPlanes() {
     if (narrow && maxCount <= 2) {
         pairs = true;
         for (std::size_t a = 0; pairs && a + 1 < pixels; a += 2)
-            pairs = first[a + 1] + count[a + 1] - first[a] <= 5;  // both pixels' taps in bytes 0..14
+            pairs = first[a + 1] >= first[a] && first[a + 1] + count[a + 1] - first[a] <= 5;  // both pixels' taps in bytes 0..14
     }
     if (pairs) {
         const std::size_t groups = pixels / 8, entries = 4 * groups;

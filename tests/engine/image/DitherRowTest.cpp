@@ -229,7 +229,9 @@ TEST(DitherRow, InheritedMemoAnswersUntilAnotherColour) {
             image.FreeDitherBuffers();
             results[wholeRows] = Bytes(image);
             EXPECT_EQ(image.GetRawPixel(1, 0), 85u) << "dither " << dither;
-            if (!dither) EXPECT_EQ(image.GetRawPixel(3, 0), 76u);
+            if (!dither) {
+                EXPECT_EQ(image.GetRawPixel(3, 0), 76u);
+            }
         }
         EXPECT_EQ(results[1], results[0]) << "dither " << dither;
     }

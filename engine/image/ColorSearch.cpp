@@ -27,15 +27,7 @@ int TPixelGraphic::ColorToIndex(TRGB color) {
                 result = ExactNearestIndex(palette_, color);
                 break;
             }
-            if (colorCacheRebuild_) {
-                auto cache = std::make_unique<std::uint8_t[]>(ColorCacheCells);
-                auto valid = std::make_unique<std::uint8_t[]>(ColorCacheValidBytes);
-                SeedColorCache(palette_, std::span<std::uint8_t, ColorCacheCells>(cache.get(), ColorCacheCells),
-                               std::span<std::uint8_t, ColorCacheValidBytes>(valid.get(), ColorCacheValidBytes));
-                colorCache_ = std::move(cache);
-                colorCacheValid_ = std::move(valid);
-                colorCacheRebuild_ = false;
-            }
+            if (colorCacheRebuild_) BuildColorCache();
             const int cell = ColorCacheCell(color);
             const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
             if (colorCacheValid_[cell >> 3] & bit) {
@@ -68,6 +60,17 @@ void TPixelGraphic::SetFastUnknownPalette(bool on) {
     fastUnknownPalette_ = on;
     lastColorInvalid_ = true;
     DoChange();
+}
+
+void TPixelGraphic::BuildColorCache() {
+    // Both tables are made before either is kept, so a failed allocation leaves the rebuild pending.
+    auto cache = std::make_unique<std::uint8_t[]>(ColorCacheCells);
+    auto valid = std::make_unique<std::uint8_t[]>(ColorCacheValidBytes);
+    SeedColorCache(palette_, std::span<std::uint8_t, ColorCacheCells>(cache.get(), ColorCacheCells),
+                   std::span<std::uint8_t, ColorCacheValidBytes>(valid.get(), ColorCacheValidBytes));
+    colorCache_ = std::move(cache);
+    colorCacheValid_ = std::move(valid);
+    colorCacheRebuild_ = false;
 }
 
 }  // namespace varnelo

@@ -468,16 +468,8 @@ bool TPixelGraphic::RowSearchReady(int y, std::span<const Bgr> colors, int first
     const bool inside = depth_ != DepthClass::Bits24 && bits_ && y >= 0 && y < height_ && firstColumn >= 0 &&
                         static_cast<std::int64_t>(colors.size()) <= width_ - firstColumn;
     if (!inside || colors.empty() || palette_.empty()) return false;
-    if (paletteIdent_ == TPaletteIdent::pUnknown && fastUnknownPalette_ && colorCacheRebuild_) {
-        // Built now rather than at the row's first search: the seeding depends on the palette alone.
-        auto cache = std::make_unique<std::uint8_t[]>(ColorCacheCells);
-        auto valid = std::make_unique<std::uint8_t[]>(ColorCacheValidBytes);
-        SeedColorCache(palette_, std::span<std::uint8_t, ColorCacheCells>(cache.get(), ColorCacheCells),
-                       std::span<std::uint8_t, ColorCacheValidBytes>(valid.get(), ColorCacheValidBytes));
-        colorCache_ = std::move(cache);
-        colorCacheValid_ = std::move(valid);
-        colorCacheRebuild_ = false;
-    }
+    // Built now rather than at the row's first search: the seeding depends on the palette alone.
+    if (paletteIdent_ == TPaletteIdent::pUnknown && fastUnknownPalette_ && colorCacheRebuild_) BuildColorCache();
     CompletePendingDrawing();
     return true;
 }

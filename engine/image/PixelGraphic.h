@@ -206,6 +206,8 @@ private:
     // Whether the row can take the whole-row path; then the colour cache is built and
     // pending drawing completed.
     bool RowSearchReady(int y, std::span<const Bgr> colors, int firstColumn);
+    // Seeds the 5-6-5 colour cache from the palette.
+    void BuildColorCache();
 
     TRGB backGroundColor_ = 0;
     DepthClass depth_ = DepthClass::Bits24;

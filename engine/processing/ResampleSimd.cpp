@@ -13,6 +13,16 @@ namespace varnelo {
 
 namespace {
 
+// Stores eight pixels, the low 12 bytes of lo and then of hi, without touching byte 24.
+[[gnu::target("avx2")]] inline void StorePixels(std::uint8_t* o, __m128i lo, __m128i hi) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
+    const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
+    std::memcpy(o + 8, &loTail, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
+    const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
+    std::memcpy(o + 20, &hiTail, 4);
+}
+
 [[gnu::always_inline]] inline void HorizontalPixels(const std::uint8_t* source, const THorizontalTaps& taps, std::uint8_t* out, int from,
                                                     int to) {
     const std::int32_t* first = taps.first.data();
@@ -151,12 +161,7 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
         const __m128i lo = _mm_shuffle_epi8(_mm256_castsi256_si128(q), pack);
         const __m128i hi = _mm_shuffle_epi8(_mm256_extracti128_si256(q, 1), pack);
         std::uint8_t* o = out + 3 * a;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
-        const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
-        std::memcpy(o + 8, &loTail, 4);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
-        const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
-        std::memcpy(o + 20, &hiTail, 4);
+        StorePixels(o, lo, hi);
     }
     HorizontalPixels(source, taps, out, a, pixels);
 }
@@ -204,12 +209,7 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
         const __m256i q = _mm256_shuffle_epi8(_mm256_packus_epi16(low, high), pack);  // pixels 0..3 | 4..7
         std::uint8_t* o = out + 24 * g;
         const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
-        const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
-        std::memcpy(o + 8, &loTail, 4);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
-        const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
-        std::memcpy(o + 20, &hiTail, 4);
+        StorePixels(o, lo, hi);
     }
     HorizontalPixels(source, taps, out, 8 * groups, pixels);
 }
@@ -241,12 +241,7 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
         const __m256i q = _mm256_shuffle_epi8(_mm256_packus_epi16(sums[0], sums[1]), pack);  // pixels 0..3 | 4..7
         std::uint8_t* o = out + 24 * g;
         const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
-        const int loTail = _mm_cvtsi128_si32(_mm_srli_si128(lo, 8));
-        std::memcpy(o + 8, &loTail, 4);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
-        const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
-        std::memcpy(o + 20, &hiTail, 4);
+        StorePixels(o, lo, hi);
     }
     HorizontalPixels(source, taps, out, 8 * groups, pixels);
 }

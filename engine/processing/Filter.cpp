@@ -223,15 +223,17 @@ TConvFilter::Prepared& TConvFilter::Prepare() {
 
 void TConvFilter::SetWidth(int width) {
     if (width < 1 || width > MaxKernelSize) ThrowWidth();
-    if (width == width_) return;
-    width_ = width;
-    kernel_.assign(static_cast<std::size_t>(width_ * height_), 0);
-    prepared_.reset();
+    Resize(width, height_);
 }
 
 void TConvFilter::SetHeight(int height) {
     if (height < 1 || height > MaxKernelSize) ThrowHeight();
-    if (height == height_) return;
+    Resize(width_, height);
+}
+
+void TConvFilter::Resize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
     height_ = height;
     kernel_.assign(static_cast<std::size_t>(width_ * height_), 0);
     prepared_.reset();

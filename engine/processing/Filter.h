@@ -82,6 +82,8 @@ private:
     struct Prepared;
     struct Rows;
     Prepared& Prepare();
+    // A new size clears every weight; the same size keeps them.
+    void Resize(int width, int height);
     int width_ = 1;
     int height_ = 1;
     std::vector<std::int32_t> kernel_{1};

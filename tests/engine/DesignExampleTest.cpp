@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/TempFolder.h"
+
 namespace {
 
 using namespace varnelo;
@@ -35,10 +37,12 @@ void RunExample() {
 }
 
 TEST(DesignExample, RunsFromAPhotographToASmallReducedPng) {
-    const auto dir = std::filesystem::temp_directory_path() / "varnelo-design-example";
-    std::filesystem::create_directories(dir);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const TTempFolder dir;
+    struct BackToThePreviousFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~BackToThePreviousFolder() { std::filesystem::current_path(previous); }
+    } back;
+    std::filesystem::current_path(dir.Path());
 
     TPixelGraphic gradient;
     gradient.SetSize(640, 480, DepthClass::Bits24);
@@ -60,9 +64,6 @@ TEST(DesignExample, RunsFromAPhotographToASmallReducedPng) {
     EXPECT_GE(std::min({RedOf(corner), GreenOf(corner), BlueOf(corner)}), 240) << std::hex << corner;
     const TRGB middle = result.GetPixelColor(160, 120);
     EXPECT_LT(std::min({RedOf(middle), GreenOf(middle), BlueOf(middle)}), 200) << std::hex << middle;
-
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

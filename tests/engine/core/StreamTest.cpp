@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Errors.h"
+#include "tests/TempFolder.h"
 
 namespace varnelo {
 namespace {
@@ -38,7 +39,8 @@ TEST(Stream, ShortReadsRaiseAndSpansRefuseWriting) {
 }
 
 TEST(Stream, FilesRoundTripAndMissingFilesRaise) {
-    const auto path = std::filesystem::temp_directory_path() / "varnelo-stream-test.bin";
+    const TTempFolder folder;
+    const auto path = folder / "stream.bin";
     {
         TFileStream out(path, TFileMode::Create);
         out.WriteBuffer("hello", 5);

@@ -13,6 +13,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/formats/Dib.h"
+#include "tests/TempFolder.h"
 
 namespace varnelo {
 namespace {
@@ -150,7 +151,8 @@ TEST(BmpFormat, RegisteredReaderIsFoundByContent) {
     EXPECT_EQ(FindWriter("dib")->Description, "Bitmap");
 
     // An invalid bit count: no information, but the variant was already named.
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("varnelo-bmp-info-" + std::to_string(::getpid()) + ".bmp");
+    const TTempFolder folder;
+    const std::filesystem::path path = folder / "info.bmp";
     {
         const Bytes bad = WindowsBmp({.bitCount = 16}, {});
         TFileStream out(path, TFileMode::Create);
@@ -162,7 +164,6 @@ TEST(BmpFormat, RegisteredReaderIsFoundByContent) {
     EXPECT_FALSE(GetFileFormatInfo(path, description, info));
     EXPECT_EQ(description, "Bitmap");
     EXPECT_EQ(info.Detail, "Windows");
-    std::filesystem::remove(path);
 }
 
 TEST(BmpWrite, OneBitPictureHasTheDocumentedLayout) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "tests/TempFolder.h"
+
 namespace varnelo {
 namespace {
 
@@ -65,8 +67,8 @@ TEST_F(FileFormatRegistry, ContentDecidesBeforeTheExtension) {
 }
 
 TEST_F(FileFormatRegistry, FileInfoOfGoodAndBadFiles) {
-    const auto dir = std::filesystem::temp_directory_path() / "varnelo-fileinfo";
-    std::filesystem::create_directories(dir);
+    const TTempFolder folder;
+    const std::filesystem::path& dir = folder.Path();
     std::ofstream(dir / "a.dib", std::ios::binary) << "Bxx";
     std::ofstream(dir / "b.png", std::ios::binary) << "Exx";
     std::ofstream(dir / "c.bmp", std::ios::binary) << "text";
@@ -88,7 +90,6 @@ TEST_F(FileFormatRegistry, FileInfoOfGoodAndBadFiles) {
         EXPECT_EQ(info.Detail, "");
         EXPECT_EQ(info.Width, 0);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FileFormat, ExtractExtensionLower) {

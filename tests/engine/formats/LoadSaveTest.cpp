@@ -16,6 +16,7 @@
 #include "engine/formats/Bmp.h"
 #include "engine/formats/FileFormat.h"
 #include "engine/processing/Gamma.h"
+#include "tests/TempFolder.h"
 
 namespace varnelo {
 namespace {
@@ -349,19 +350,13 @@ TEST(Save, RegistryErrors) {
 
 class SaveToFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/varnelo-save-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder.Path())) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path folder;
+    TTempFolder folder;
 };
 
 TEST_F(SaveToFileTest, WritesAFileThatLoadsBack) {

@@ -1,18 +1,12 @@
 // Loading by content: the registry picks the reader from the first bytes, as a dropped
 // file of unknown kind is loaded.
 
-#include "engine/formats/Startup.h"
 #include "fuzz/FuzzReader.h"
 
 #if __has_include("engine/formats/LoadSave.h")
 #include "engine/formats/LoadSave.h"
 #define VARNELO_FUZZ_LOAD_FROM_STREAM 1
 #endif
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    varnelo::InitializeEngine();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnelo;

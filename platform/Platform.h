@@ -3,10 +3,10 @@
 
 namespace varnelo {
 
-// Call after InitializeEngine, once a QApplication exists: Language from the desktop's
+// Call once a QApplication exists: Language from the desktop's
 // locale, the four cursors, the canvas factory and the warning box. A second call does nothing.
 void InitializePlatform();
-// Before FinalizeEngine: destroys the cursors, releases every canvas surface, and
+// Before the engine shuts down at program end: destroys the cursors, releases every canvas surface, and
 // removes the canvas factory and the warning box. Canvases destroyed afterwards are safe.
 void FinalizePlatform();
 

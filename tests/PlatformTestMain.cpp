@@ -2,20 +2,18 @@
 
 #include <QApplication>
 
-#include "engine/formats/Startup.h"
 #include "platform/Platform.h"
 
-// Every platform test runs inside an application on a started engine and floor, as the program does.
+// Every platform test runs inside an application on a started floor, as the program does; the
+// engine has started itself before main.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Tests need no display, also when they are only listed.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Varnelo");
-    varnelo::InitializeEngine();
     varnelo::InitializePlatform();
     const int result = RUN_ALL_TESTS();
     varnelo::FinalizePlatform();
-    varnelo::FinalizeEngine();
     return result;
 }

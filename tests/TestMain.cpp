@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/formats/Startup.h"
-
-// Every engine test runs on an engine that has started up, as the program's does.
+// The engine has started itself before main, as in every program that uses it.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    varnelo::InitializeEngine();
-    int result = RUN_ALL_TESTS();
-    varnelo::FinalizeEngine();
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's own settings. InitializeEngine sets them to their defaults; the
-// application loads and stores them.
+// The engine's own settings. They hold their defaults from the engine's start-up, before
+// the program's globals are made; the application loads and stores them.
 
 #include <atomic>
 #include <cstdint>

@@ -74,6 +74,8 @@ TDIBFileFormatWriter::TDIBFileFormatWriter() {
 
 void TBMPFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic) { WriteBMP(graphic, stream); }
 
+void TBMPFileFormatWriter::WriteToStream(TStream& stream, const TPixelGraphic& graphic) const { WriteBMP(graphic, stream); }
+
 void WriteBMP(const TPixelGraphic& picture, TStream& stream) {
     const std::int64_t dibSize = GetDIBSize(picture);
     const std::int64_t pixelOffset = BMPFileHeaderSize + dibSize - picture.ImageSize();
@@ -84,7 +86,7 @@ void WriteBMP(const TPixelGraphic& picture, TStream& stream) {
     WriteDIB(picture, stream);
 }
 
-void SaveToStream(const TPixelGraphic& picture, TStream& stream) { WriteBMP(picture, stream); }
+void SaveToStream(const TPixelGraphic& picture, TStream& stream) { DefaultBMPWriter.WriteToStream(stream, picture); }
 
 void WriteData(const TPixelGraphic& picture, TStream& stream) {
     picture.CompletePendingDrawing();
@@ -92,7 +94,7 @@ void WriteData(const TPixelGraphic& picture, TStream& stream) {
     const std::array<std::uint8_t, 4> zero{};
     stream.WriteBuffer(zero.data(), zero.size());
     const std::int64_t dataAt = stream.Position();
-    WriteBMP(picture, stream);
+    DefaultBMPWriter.WriteToStream(stream, picture);
     const std::int64_t end = stream.Position();
     std::array<std::uint8_t, 4> length{};
     PutLE32(length.data(), static_cast<std::uint32_t>(std::min<std::int64_t>(end - dataAt, UINT32_MAX)));

@@ -29,6 +29,8 @@ class TBMPFileFormatWriter : public TFileFormatWriter {
 public:
     TBMPFileFormatWriter();
     void WriteToStream(TStream& stream, TPixelGraphic& graphic) override;
+    // The same; writing a BMP file never changes the picture.
+    void WriteToStream(TStream& stream, const TPixelGraphic& graphic) const;
 };
 
 class TDIBFileFormatWriter : public TBMPFileFormatWriter {
@@ -38,6 +40,9 @@ public:
 
 // Writes picture as a BMP file at the stream's position, whatever its colour resolution.
 void WriteBMP(const TPixelGraphic& picture, TStream& stream);
+
+// The writer apart from the registered ones that SaveToStream and WriteData write through.
+extern const TBMPFileFormatWriter DefaultBMPWriter;
 
 // The picture's own writing: a BMP file, with no palette identification and no conversion.
 void SaveToStream(const TPixelGraphic& picture, TStream& stream);

@@ -290,7 +290,8 @@ void WriteDIB(const TPixelGraphic& picture, TStream& stream) {
         table[4 * i + 1] = static_cast<std::uint8_t>(GreenOf(palette[i]));
         table[4 * i + 2] = static_cast<std::uint8_t>(RedOf(palette[i]));
     }
-    stream.WriteBuffer(table.data(), table.size());
+    // An empty table has no buffer, and a file stream must not hand a null pointer to the C library.
+    if (!table.empty()) stream.WriteBuffer(table.data(), table.size());
     if (imageSize > 0) stream.WriteBuffer(bits, static_cast<std::size_t>(imageSize));
 }
 

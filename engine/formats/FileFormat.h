@@ -60,9 +60,9 @@ public:
     virtual void WriteToStream(TStream& stream, TPixelGraphic& graphic) = 0;
 };
 
-// The registries. The engine owns their objects from InitializeEngine to FinalizeEngine.
-inline std::vector<std::unique_ptr<TFileFormatReader>> FileFormatReaders;
-inline std::vector<std::unique_ptr<TFileFormatWriter>> FileFormatWriters;
+// The registries. The engine owns their objects from its start-up to its shut-down.
+extern std::vector<std::unique_ptr<TFileFormatReader>> FileFormatReaders;
+extern std::vector<std::unique_ptr<TFileFormatWriter>> FileFormatWriters;
 
 // -1, 0 or 1 by the lower-cased extensions, compared as unsigned bytes.
 int CompareFormatExtensions(const TFileFormatReaderWriter& item1, const TFileFormatReaderWriter& item2);

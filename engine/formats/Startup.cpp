@@ -12,11 +12,30 @@
 
 namespace varnelo {
 
-namespace {
-bool started = false;
-}
+// The engine's globals stand here, beside the start-up that fills them: whatever uses one of
+// them links this file, so a static library cannot lose the start-up to the linker. They are
+// made at the priority of the start-up below, before the program's globals, and destroyed after
+// everything of that priority, so that no global of the program outlives them.
+[[gnu::init_priority(200)]] std::vector<std::unique_ptr<TFileFormatReader>> FileFormatReaders;
+[[gnu::init_priority(200)]] std::vector<std::unique_ptr<TFileFormatWriter>> FileFormatWriters;
+[[gnu::init_priority(200)]] const TBMPFileFormatWriter DefaultBMPWriter;
 
-void InitializeEngine() {
+namespace {
+
+bool started = false;
+
+// The engine's initialisation and finalisation: started before the globals of default
+// priority (the program's), so that settings the program loads in them overwrite the engine's
+// defaults, and shut down after their destructors have stored them.
+struct TPGraphicLifetime {
+    TPGraphicLifetime() { InitPGraphic(); }
+    ~TPGraphicLifetime() { DonePGraphic(); }
+};
+[[gnu::init_priority(200)]] const TPGraphicLifetime lifetime;
+
+}  // namespace
+
+void InitPGraphic() {
     if (started) return;
     started = true;
     PGGermanMessages = false;
@@ -57,7 +76,7 @@ void InitializeEngine() {
     SortFileFormatWriters();
 }
 
-void FinalizeEngine() {
+void DonePGraphic() {
     if (!started) return;
     started = false;
     FileFormatReaders.clear();

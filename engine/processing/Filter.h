@@ -15,10 +15,16 @@ namespace varnelo {
 // The density from which the convolution filter builds a blur or sharpening kernel.
 enum class TBlurKind : std::uint8_t { bkGauss, bkTriangle, bkBox };
 
-// The protocol of a filter run: BeginFilter, then the pixels, then EndFilter.
-class TPGFilter {
+// The root of the filter classes, with nothing of its own: a filter can be held and
+// destroyed through it.
+class TPGFilterClass {
 public:
-    virtual ~TPGFilter() = default;
+    virtual ~TPGFilterClass() = default;
+};
+
+// The protocol of a filter run: BeginFilter, then the pixels, then EndFilter.
+class TPGFilter : public TPGFilterClass {
+public:
 
     virtual void BeginFilter(const TPixelGraphic& source) { source_ = &source; }
     // The colour of target pixel (x, y); the base gives black.

@@ -38,8 +38,8 @@ void RestartOverOtherSettings() {
     PNGUseFileBackground = false;
     PNGWriteGamma = false;
     PXMWriteBinary = true;
-    FinalizeEngine();
-    InitializeEngine();
+    DonePGraphic();
+    InitPGraphic();
 }
 
 TEST(Startup, FilesWrittenRightAfterStartUpFollowTheDefaults) {
@@ -78,6 +78,31 @@ TEST(Startup, FilesWrittenRightAfterStartUpFollowTheDefaults) {
     } catch (const EPGInvalidSize& e) {
         EXPECT_STREQ(e.what(), "Negative width");
     }
+}
+
+TEST(Startup, FurtherCallsOfEitherStepAreHarmless) {
+    RestartOverOtherSettings();
+    const Bytes bmp{'B', 'M'};
+    TSpanStream stream(bmp);
+    const TFileFormatReader* bmpReader = FindReader(stream, "");
+    ASSERT_NE(bmpReader, nullptr);
+    // Started already: the settings the application set and the registered objects stay.
+    PXMWriteBinary = true;
+    JPEGCompQuality = 33;
+    InitPGraphic();
+    EXPECT_TRUE(PXMWriteBinary);
+    EXPECT_EQ(JPEGCompQuality, 33);
+    EXPECT_EQ(FileFormatReaders.size(), 10u);
+    EXPECT_EQ(FileFormatReaders[0].get(), bmpReader);
+    // Down already: a second shut-down changes nothing, and a start after it begins afresh.
+    DonePGraphic();
+    DonePGraphic();
+    EXPECT_TRUE(FileFormatReaders.empty());
+    EXPECT_TRUE(FileFormatWriters.empty());
+    InitPGraphic();
+    EXPECT_FALSE(PXMWriteBinary);
+    EXPECT_EQ(FileFormatReaders.size(), 10u);
+    EXPECT_EQ(FileFormatWriters.size(), 9u);
 }
 
 TEST(Startup, RegistersEveryFormatOnceInExtensionOrder) {

@@ -1,0 +1,78 @@
+// A program as others write one: the umbrella header, the static library, and no start-up
+// call. Its globals load settings and files before main and save after it, as an
+// application's do; each step that fails ends the program with its own exit code.
+
+#include "engine/PGraphic.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace varnelo;
+
+std::filesystem::path folder;
+
+// A 2 × 1 binary pixmap: red, then blue.
+void WritePixmap(const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << std::string("P6\n2 1\n255\n\xFF\x00\x00\x00\x00\xFF", 17);
+}
+
+void Check(bool ok, int code, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s\n", what);
+    std::_Exit(code);
+}
+
+void CheckReads(const std::filesystem::path& path, int code) {
+    TPixelGraphic picture;
+    try {
+        LoadFromFile(picture, path);
+    } catch (const std::exception& e) {
+        Check(false, code, e.what());
+    }
+    Check(picture.GetWidth() == 2 && picture.GetHeight() == 1 && picture.GetPixelColor(0, 0) == MakeRGB(255, 0, 0) &&
+              picture.GetPixelColor(1, 0) == MakeRGB(0, 0, 255),
+          code, "the picture read is not the one written");
+}
+
+// The application's globals: settings loaded and a file read before main, a file saved after it.
+struct TApplicationGlobals {
+    TApplicationGlobals() {
+        char name[] = "/tmp/varnelo-self-start-XXXXXX";
+        Check(mkdtemp(name) != nullptr, 2, "no temporary folder");
+        folder = name;
+        PGGermanMessages = true;
+        JPEGCompQuality = 55;
+        WritePixmap(folder / "before.ppm");
+        CheckReads(folder / "before.ppm", 3);
+    }
+    ~TApplicationGlobals() {
+        TPixelGraphic picture;
+        LoadFromFile(picture, folder / "before.ppm");
+        SaveToFile(picture, folder / "after.bmp");
+        CheckReads(folder / "after.bmp", 4);
+        std::filesystem::remove_all(folder);
+    }
+} globals;
+
+}  // namespace
+
+int main() {
+    // The engine started before the globals above, so their settings stand.
+    Check(PGGermanMessages && JPEGCompQuality == 55, 5, "the engine's start-up overwrote the program's settings");
+    WritePixmap(folder / "main.ppm");
+    CheckReads(folder / "main.ppm", 6);
+    // The picture's own BMP writing goes through the engine's default writer.
+    TPixelGraphic picture;
+    LoadFromFile(picture, folder / "main.ppm");
+    {
+        TFileStream stream(folder / "stream.bmp", TFileMode::Create);
+        SaveToStream(picture, stream);
+    }
+    CheckReads(folder / "stream.bmp", 7);
+    return 0;
+}

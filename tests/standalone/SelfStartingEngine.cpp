@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "tests/TempFolder.h"
+
 namespace {
 
 using namespace varnelo;
-
-std::filesystem::path folder;
 
 // A 2 × 1 binary pixmap: red, then blue.
 void WritePixmap(const std::filesystem::path& path) {
@@ -41,10 +41,8 @@ void CheckReads(const std::filesystem::path& path, int code) {
 
 // The application's globals: settings loaded and a file read before main, a file saved after it.
 struct TApplicationGlobals {
+    TTempFolder folder;
     TApplicationGlobals() {
-        char name[] = "/tmp/varnelo-self-start-XXXXXX";
-        Check(mkdtemp(name) != nullptr, 2, "no temporary folder");
-        folder = name;
         PGGermanMessages = true;
         JPEGCompQuality = 55;
         WritePixmap(folder / "before.ppm");
@@ -55,11 +53,12 @@ struct TApplicationGlobals {
         LoadFromFile(picture, folder / "before.ppm");
         SaveToFile(picture, folder / "after.bmp");
         CheckReads(folder / "after.bmp", 4);
-        std::filesystem::remove_all(folder);
     }
 } globals;
 
 }  // namespace
+
+const std::filesystem::path& folder = globals.folder.Path();
 
 int main() {
     // The engine started before the globals above, so their settings stand.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -194,6 +195,7 @@ public:
                 if (node.childCount > 1 && !node.listed) Link(id);
             } else {
                 const int created = NewNode(node.level + 1);  // may move the nodes: index again
+                nodes_[created].parent = id;
                 nodes_[id].children[child] = created;
                 ++nodes_[id].childCount;
             }
@@ -209,18 +211,29 @@ public:
             for (int id = reducible_[level]; id != None; id = nodes_[id].next)
                 if (chosen == None || Key(id) < Key(chosen)) chosen = id;
         if (chosen == None) chosen = DeepestBranch();
-        if (chosen == None) return;
+        if (chosen != None) Fold(chosen);
+    }
 
-        Unlink(chosen);
-        Node& node = nodes_[chosen];
-        for (int& child : node.children) {
-            if (child != None) Free(child);
-            child = None;
+    // Folds a tree that holds every colour, bottom up, until it has as many leaves as it
+    // can have up to `colors`. Only a twig is folded (a node of two or more children, each
+    // holding one leaf), the deepest with the smallest key first, unless its fold leaves
+    // that number out of reach.
+    void FoldDownTo(int colors) {
+        std::vector<TCutSizes> sizes(nodes_.size());
+        CutSizes(Root, sizes);
+        int target = std::min(colors, MaxColors);
+        while (!sizes[Root][static_cast<std::size_t>(target)]) --target;  // one leaf is always possible
+        while (leafCount_ > target) {
+            std::vector<Twig> twigs;
+            FindTwigs(Root, twigs);
+            std::stable_sort(twigs.begin(), twigs.end(), [](const Twig& a, const Twig& b) {
+                return a.level != b.level ? a.level > b.level : a.key < b.key;
+            });
+            // Some twig always keeps the target: one inside any subtree that a fitting cut folds.
+            const auto keeps = std::find_if(twigs.begin(), twigs.end(), [&](const Twig& t) { return FoldKeeps(t.id, target, sizes); });
+            if (keeps == twigs.end()) return;
+            Fold(keeps->id);
         }
-        node.childCount = 0;
-        node.isLeaf = true;
-        ++leafCount_;
-        if (leafLevel_ - 1 > node.level) leafLevel_ = node.level + 1;
     }
 
     // Each leaf's truncated mean, depth first, children 0 to 7.
@@ -242,6 +255,7 @@ private:
         int childCount = 0;
         std::array<int, 8> children{None, None, None, None, None, None, None, None};
         int next = None, prev = None;
+        int parent = None;
     };
 
     int NewNode(int level) {
@@ -253,12 +267,84 @@ private:
         return static_cast<int>(nodes_.size()) - 1;
     }
 
-    // A 32-bit key, wrapping around: a node of more than about 1.4 million bright pixels can
-    // have a key below that of a small dark one. Taken modulo 2^32 from the exact sums, it is
-    // the same for every picture size as if the sums themselves were 32-bit.
-    std::int32_t Key(int id) const {
+    // Grows with the pixels as well as with their brightness; exact at any picture size.
+    std::int64_t Key(int id) const {
         const Node& n = nodes_[id];
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(2 * n.sumR + 3 * n.sumG + n.sumB));
+        return 2 * n.sumR + 3 * n.sumG + n.sumB;
+    }
+
+    // The node becomes a leaf; its sums already hold every colour that passed through it.
+    void Fold(int id) {
+        Unlink(id);
+        Node& node = nodes_[id];
+        for (int& child : node.children) {
+            if (child != None) Free(child);
+            child = None;
+        }
+        node.childCount = 0;
+        node.isLeaf = true;
+        ++leafCount_;
+        if (leafLevel_ - 1 > node.level) leafLevel_ = node.level + 1;
+    }
+
+    struct Twig {
+        int id;
+        int level;
+        std::int64_t key;
+    };
+
+    // The leaves under id; collects the twigs in depth-first order.
+    int FindTwigs(int id, std::vector<Twig>& twigs) const {
+        const Node& node = nodes_[id];
+        if (node.isLeaf) return 1;
+        int leaves = 0;
+        for (int child : node.children)
+            if (child != None) leaves += FindTwigs(child, twigs);
+        if (node.childCount >= 2 && leaves == node.childCount) twigs.push_back({id, node.level, Key(id)});
+        return leaves;
+    }
+
+    // The numbers of leaves a subtree can be folded to: bit n for n leaves.
+    using TCutSizes = std::bitset<MaxColors + 1>;
+
+    TCutSizes SizesFromChildren(const Node& node, const std::vector<TCutSizes>& sizes) const {
+        TCutSizes sum;
+        sum.set(0);
+        for (int child : node.children) {
+            if (child == None) continue;
+            TCutSizes next;
+            for (std::size_t n = 0; n <= MaxColors; ++n)
+                if (sum[n]) next |= sizes[static_cast<std::size_t>(child)] << n;
+            sum = next;
+        }
+        sum.set(1);  // the node folded
+        return sum;
+    }
+
+    const TCutSizes& CutSizes(int id, std::vector<TCutSizes>& sizes) const {
+        const Node& node = nodes_[id];
+        TCutSizes& own = sizes[static_cast<std::size_t>(id)];
+        if (node.isLeaf) {
+            own.reset();
+            own.set(1);
+            return own;
+        }
+        for (int child : node.children)
+            if (child != None) CutSizes(child, sizes);
+        own = SizesFromChildren(node, sizes);
+        return own;
+    }
+
+    // Whether `target` leaves can still be had once id is folded; if so, sizes then holds
+    // the numbers of the tree with id folded.
+    bool FoldKeeps(int id, int target, std::vector<TCutSizes>& sizes) const {
+        std::vector<std::pair<int, TCutSizes>> saved;
+        for (int n = id; n != None; n = nodes_[n].parent) saved.emplace_back(n, sizes[static_cast<std::size_t>(n)]);
+        sizes[static_cast<std::size_t>(id)] = TCutSizes().set(1);
+        for (int n = nodes_[id].parent; n != None; n = nodes_[n].parent) sizes[static_cast<std::size_t>(n)] = SizesFromChildren(nodes_[n], sizes);
+        if (sizes[Root][static_cast<std::size_t>(target)]) return true;
+        for (const auto& [n, old] : saved) sizes[static_cast<std::size_t>(n)] = old;
+        return false;
     }
 
     void Link(int id) {
@@ -346,8 +432,36 @@ void CountRow(std::array<std::int64_t, 256>& usage, const std::uint8_t* row, int
     }
 }
 
+// A used palette entry and its pixels.
+struct UsedColor {
+    TRGB color;
+    std::int64_t pixels;
+};
+
+// Folding as the colours come in can take a node near the root while deeper ones could be
+// folded, and the leaf level it then sets absorbs every later colour: 16 colours asked of
+// the 252 standard ones gave 1. Where that falls short of the colours asked (or of the
+// distinct colours, when fewer), the tree of all colours is folded bottom up instead, and
+// the palette with more entries stands.
+Octree FittingOctree(std::span<const UsedColor> used, int desired) {
+    Octree listed;
+    for (const UsedColor& u : used) {
+        listed.Add(u.color, u.pixels);
+        if (listed.LeafCount() > desired) listed.ReduceOnce();
+    }
+    std::vector<TRGB> distinct;
+    for (const UsedColor& u : used) distinct.push_back(u.color & 0xFFFFFF);  // the tree reads red, green and blue alone
+    std::sort(distinct.begin(), distinct.end());
+    const int reachable = std::min(desired, static_cast<int>(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
+    if (listed.LeafCount() >= reachable) return listed;
+
+    Octree whole;
+    for (const UsedColor& u : used) whole.Add(u.color, u.pixels);
+    whole.FoldDownTo(desired);
+    return whole.LeafCount() > listed.LeafCount() ? whole : listed;
+}
+
 void OctreeQuantize(TPixelGraphic& destination, const TPixelGraphic& source, int desired) {
-    Octree tree;
     std::array<std::int64_t, 256> usage{};
     const int width = source.GetWidth(), height = source.GetHeight();
     for (int y = 0; y < height; ++y) {
@@ -355,11 +469,10 @@ void OctreeQuantize(TPixelGraphic& destination, const TPixelGraphic& source, int
         if (destination.Progress(&destination, y, height - 1)) break;
     }
 
-    for (int i = 0; i < 256; ++i) {
-        if (usage[i] == 0) continue;
-        tree.Add(source.GetPaletteEntry(i), usage[i]);
-        if (tree.LeafCount() > desired) tree.ReduceOnce();
-    }
+    std::vector<UsedColor> used;
+    for (int i = 0; i < 256; ++i)
+        if (usage[i] > 0) used.push_back({source.GetPaletteEntry(i), usage[i]});
+    const Octree tree = FittingOctree(used, desired);
 
     destination.SetPaletteCount(tree.LeafCount());
     int index = 0;

@@ -217,19 +217,58 @@ TEST(Octree, ReductionFoldsTheDeepestListedNodeWithTheSmallestKey) {
     }
 }
 
-// The key is a 32-bit sum: a node of about 1.44 million near-white pixels has a key of
-// 2.2 · 10⁹, which wraps around below the dark pair's, so the bright pair is folded.
-TEST(Octree, ReductionKeyWrapsAroundAt32Bits) {
-    constexpr int Side = 1200;
-    const TRGB q = MakeRGB(255, 255, 254), q2 = White;
+// The key counts every pixel: a node of 1.5 million near-white pixels keeps a key far above
+// the dark pair's, so the dark pair is folded and pure white stays, whatever the size.
+TEST(Octree, ReductionKeyHoldsForLargePictures) {
+    const TRGB q = MakeRGB(255, 255, 254);
+    const std::vector<TRGB> palette{Black, MakeRGB(0, 0, 1), Black, q, White, q, Gray(100)};
+    for (const auto [width, height] : {std::pair{1000, 1000}, std::pair{1500, 1000}, std::pair{3000, 1000}}) {
+        TPixelGraphic source;
+        source.SetSize(width, height, DepthClass::Bits8);
+        source.SetPaletteCount(static_cast<int>(palette.size()));
+        for (std::size_t i = 0; i < palette.size(); ++i) source.SetPaletteEntry(static_cast<int>(i), palette[i]);
+        for (int y = 0; y < height; ++y) std::fill_n(source.ScanLine(y).data(), width, std::uint8_t{3});
+        for (int i : {0, 1, 2, 4, 5, 6}) source.SetRawPixel(i, 0, static_cast<std::uint32_t>(i));
+        EXPECT_THAT(Optimized(source, 4), ElementsAre(Black, Gray(100), q, White)) << width << "x" << height;
+    }
+}
+
+// Folding as the colours come in took a node near the root and then absorbed every later
+// colour into it; the palette now has the colours asked wherever the tree can give them.
+TEST(Octree, GivesTheColoursAskedWhereTheTreeCanHoldThem) {
+    struct Case {
+        const char* what;
+        std::vector<TRGB> palette;  // one pixel per entry
+        int colors;
+        std::size_t expected;
+    };
+    const auto special252 = StandardPalette(TPaletteIdent::pSpecial252);
+    std::vector<TRGB> ramp(256);
+    for (int i = 0; i < 256; ++i) ramp[i] = Gray(i);
+    const Case cases[] = {
+        {"252 standard colours", {special252.begin(), special252.end()}, 16, 16},
+        {"252 standard colours", {special252.begin(), special252.end()}, 100, 100},
+        {"grey ramp", ramp, 2, 2},
+        {"grey ramp", ramp, 17, 17},
+        // The system colours first: three of them lie in three top octants, so a tree of two
+        // leaves cannot be had, and one of eight leaves is the nearest to four.
+        {"252 standard colours", {special252.begin(), special252.end()}, 2, 1},
+        {"252 standard colours", {special252.begin(), special252.end()}, 4, 1},
+        {"252 standard colours", {special252.begin(), special252.end()}, 9, 8},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> indices(c.palette.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i);
+        TPixelGraphic source;
+        RowIndexed(source, DepthClass::Bits8, c.palette, indices);
+        EXPECT_EQ(Optimized(source, c.colors).size(), c.expected) << c.what << " " << c.colors;
+    }
+    // Folded bottom up, the ramp splits at its top bit into the truncated means of its halves.
     TPixelGraphic source;
-    source.SetSize(Side, Side, DepthClass::Bits8);
-    const std::vector<TRGB> palette{Black, MakeRGB(0, 0, 1), Black, q, q2, q, Gray(100)};
-    source.SetPaletteCount(static_cast<int>(palette.size()));
-    for (std::size_t i = 0; i < palette.size(); ++i) source.SetPaletteEntry(static_cast<int>(i), palette[i]);
-    for (int y = 0; y < Side; ++y) std::fill_n(source.ScanLine(y).data(), Side, std::uint8_t{3});
-    for (int i : {0, 1, 2, 4, 5, 6}) source.SetRawPixel(i, 0, static_cast<std::uint32_t>(i));
-    EXPECT_THAT(Optimized(source, 4), ElementsAre(Black, MakeRGB(0, 0, 1), Gray(100), q));
+    std::vector<int> indices(256);
+    for (int i = 0; i < 256; ++i) indices[i] = i;
+    RowIndexed(source, DepthClass::Bits8, ramp, indices);
+    EXPECT_THAT(Optimized(source, 2), ElementsAre(Gray(63), Gray(191)));
 }
 
 TEST(Octree, NeverMoreColoursThanAsked) {

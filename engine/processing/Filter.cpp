@@ -10,6 +10,7 @@
 #include "engine/processing/ColorRow.h"
 #include "engine/processing/FilterRows.h"
 #include "engine/processing/Rounding.h"
+#include "engine/processing/VectorKernels.h"
 
 namespace varnelo {
 
@@ -159,14 +160,14 @@ struct TConvFilter::Prepared {
         return table.values.data();
     }
 
-    // With factor 1 and no offset, 16-bit sums of the whole kernel can be divided in wide
-    // vectors instead of looked up (one value at a time), once a multiplier is found that
-    // gives every entry of the table.
+    // With factor 1 and no offset, 16-bit sums of the whole kernel can be divided in vectors
+    // instead of looked up (one value at a time), once a multiplier is found that gives every
+    // entry of the table. The plain division gives the same bytes but is slower than the table.
     void PrepareDivision() {
         const Table& table = tables[0];
         divides = false;
         const std::int64_t highest = positive * 255;
-        if (WideFilterRowKernels() == nullptr || mode != SumMode::Modular16 || table.factor != 1 || OffsetTerm(table.offset) != 0 ||
+        if (!UseVectorKernels() || mode != SumMode::Modular16 || table.factor != 1 || OffsetTerm(table.offset) != 0 ||
             weightSum <= 0 || 2 * highest + weightSum > 65535)
             return;
         std::vector<std::uint16_t> sums(lookupSize);
@@ -179,7 +180,7 @@ struct TConvFilter::Prepared {
             if (multiplier > 65535) break;
             division.multiplier = static_cast<std::uint16_t>(multiplier);
             division.shift = shift;
-            WideFilterRowKernels()->divide16(out.data(), sums.data(), lookupSize, division);
+            FilterRowKernels().divide16(out.data(), sums.data(), lookupSize, division);
             if (std::equal(out.begin(), out.end(), table.values.begin())) {
                 divides = true;
                 return;
@@ -387,7 +388,7 @@ void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
         weights.push_back(tap.weight);
     }
     const std::uint8_t* table = prepared.Lookup(weight, Factor, Offset);
-    const bool divide = allRows && prepared.divides;
+    const bool divide = allRows && prepared.divides && UseVectorKernels();
     std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row.data()) + 3 * first;
     const std::size_t samples = static_cast<std::size_t>(3 * (last - first));
     const TFilterRowKernels& kernels = FilterRowKernels();
@@ -403,7 +404,7 @@ void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
             for (std::size_t t = 0; t < weights.size(); ++t) prepared.chunkStarts[t] = prepared.starts[t] + begin;
             kernels.sumTaps16(sums, prepared.chunkStarts.data(), prepared.weights16.data(), weights.size(), n, bias);
             if (divide)
-                WideFilterRowKernels()->divide16(out + begin, sums, n, prepared.division);
+                kernels.divide16(out + begin, sums, n, prepared.division);
             else
                 Lookup16(out + begin, sums, n, table);
         }

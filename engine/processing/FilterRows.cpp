@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/processing/Rounding.h"
+#include "engine/processing/VectorKernels.h"
 
 namespace varnelo {
 
@@ -55,8 +56,10 @@ const TFilterRowKernels& PlainFilterRowKernels() {
 }
 
 const TFilterRowKernels& FilterRowKernels() {
-    static const TFilterRowKernels& kernels = WideFilterRowKernels() ? *WideFilterRowKernels() : PlainFilterRowKernels();
-    return kernels;
+#if VARNELO_X86_KERNELS
+    if (UseVectorKernels()) return Avx2FilterRowKernels();
+#endif
+    return PlainFilterRowKernels();
 }
 
 void AddTap32(std::int32_t* sums, const std::uint8_t* source, std::size_t count, std::int32_t weight) {

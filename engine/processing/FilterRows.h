@@ -1,7 +1,8 @@
 #pragma once
 // The arithmetic of the convolution filter: its rule for one channel, and the inner loops
-// over a run of interleaved channel bytes. Each loop has a plain form; where the processor
-// has wider vectors, a form for them with the same results to the byte is chosen at run time.
+// over a run of interleaved channel bytes. Each loop has a plain form; where the build and the
+// processor have AVX2, a form for it with the same results to the byte is chosen at run time
+// (VectorKernels.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +36,11 @@ struct TFilterRowKernels {
 };
 
 const TFilterRowKernels& PlainFilterRowKernels();
-// The kernels for 256-bit vectors, or nullptr when the processor has none.
-const TFilterRowKernels* WideFilterRowKernels();
-// The widest kernels the processor runs.
+#if VARNELO_X86_KERNELS
+// Only for processors with AVX2.
+const TFilterRowKernels& Avx2FilterRowKernels();
+#endif
+// The kernels the filter uses now: the vector ones where UseVectorKernels allows them.
 const TFilterRowKernels& FilterRowKernels();
 
 // sums[i] += weight × source[i]; the caller keeps every partial sum within 32 bits.

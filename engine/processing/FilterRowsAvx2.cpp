@@ -1,9 +1,8 @@
-// The convolution filter's row kernels for 256-bit vectors; compiled for AVX2 function by
-// function and used only where the processor reports it.
+// The convolution filter's row kernels for AVX2, compiled for it function by function. Built
+// only for x86-64; used only where the processor reports AVX2.
 
 #include "engine/processing/FilterRows.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
 namespace varnelo {
@@ -71,21 +70,9 @@ __attribute__((target("avx2"))) void Divide16Avx2(std::uint8_t* out, const std::
 
 }  // namespace
 
-const TFilterRowKernels* WideFilterRowKernels() {
+const TFilterRowKernels& Avx2FilterRowKernels() {
     static const TFilterRowKernels kernels{AddTap16Avx2, SumTaps16Avx2, Divide16Avx2};
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available ? &kernels : nullptr;
+    return kernels;
 }
 
 }  // namespace varnelo
-
-#else
-
-namespace varnelo {
-const TFilterRowKernels* WideFilterRowKernels() { return nullptr; }
-}  // namespace varnelo
-
-#endif

@@ -267,7 +267,7 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     taps.divider = hDivider;
     taps.BuildPlanes();
 
-    const TResampleKernels& kernels = *ActiveResampleKernels();
+    const TResampleKernels& kernels = ResampleKernels();
     TSourceRows sourceRows(source, xMin, xMax, std::move(used));
     const int pixels = static_cast<int>(columns.size());
     const int bytes = 3 * pixels;

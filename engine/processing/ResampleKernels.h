@@ -1,6 +1,6 @@
 #pragma once
-// The row kernels of resampling: plain C++ and, where the processor has it, AVX2, chosen
-// at run time. Both give the same bytes. Internal to the engine.
+// The row kernels of resampling: plain C++ and, where the build and the processor have it,
+// AVX2, chosen at run time (VectorKernels.h). Both give the same bytes. Internal to the engine.
 
 #include <cstdint>
 #include <vector>
@@ -86,9 +86,11 @@ struct TResampleKernels {
 };
 
 const TResampleKernels& PlainResampleKernels();
-// The AVX2 kernels when the processor has AVX2, otherwise the plain ones.
-const TResampleKernels& SimdResampleKernels();
-// The kernels resampling uses; tests may point it elsewhere.
-const TResampleKernels*& ActiveResampleKernels();
+#if VARNELO_X86_KERNELS
+// Only for processors with AVX2.
+const TResampleKernels& Avx2ResampleKernels();
+#endif
+// The kernels resampling uses now: the vector ones where UseVectorKernels allows them.
+const TResampleKernels& ResampleKernels();
 
 }  // namespace varnelo

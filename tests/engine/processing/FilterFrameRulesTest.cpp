@@ -16,6 +16,7 @@
 #include "engine/core/Errors.h"
 #include "engine/processing/Filter.h"
 #include "engine/processing/Frame.h"
+#include "engine/processing/VectorKernels.h"
 
 namespace varnelo {
 namespace {
@@ -292,20 +293,26 @@ void CompareRun(const Kernel& k, TConvFilter& filter, const std::string& label, 
     const unsigned seed = random();
     const bool sized = random() % 4 != 0;
     const int abortAt = random() % 8 == 0 ? int(random() % height) : -1;
-    TPixelGraphic expected, actual;
+    TPixelGraphic expected;
     MakeTarget(expected, seed, width, height, sized);
-    MakeTarget(actual, seed, width, height, sized);
-    std::string expectedLog, actualLog;
+    std::string expectedLog;
     Listen(expected, expectedLog, abortAt);
-    Listen(actual, actualLog, abortAt);
     RefFilter(expected, k, source);
-    ApplyFilter(actual, filter, source);
-    const std::string picture = label + " on " + std::to_string(width) + "x" + std::to_string(height) +
-                                (actual.GetDepthClass() == DepthClass::Bits8 ? " palette" : "") + " abort " +
-                                std::to_string(abortAt);
-    ExpectSame(expected, actual, picture);
-    if (sized) {
-        EXPECT_EQ(expectedLog, actualLog) << picture;
+    for (const bool plain : {true, false}) {
+        ForcePlainKernels(plain);
+        TPixelGraphic actual;
+        MakeTarget(actual, seed, width, height, sized);
+        std::string actualLog;
+        Listen(actual, actualLog, abortAt);
+        ApplyFilter(actual, filter, source);
+        ForcePlainKernels(false);
+        const std::string picture = label + " on " + std::to_string(width) + "x" + std::to_string(height) +
+                                    (actual.GetDepthClass() == DepthClass::Bits8 ? " palette" : "") + " abort " +
+                                    std::to_string(abortAt) + (plain ? " plain" : " vector");
+        ExpectSame(expected, actual, picture);
+        if (sized) {
+            EXPECT_EQ(expectedLog, actualLog) << picture;
+        }
     }
 }
 

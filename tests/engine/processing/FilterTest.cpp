@@ -8,6 +8,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/processing/FilterRows.h"
+#include "engine/processing/VectorKernels.h"
 
 namespace varnelo {
 namespace {
@@ -290,10 +291,10 @@ TEST(Convolution, IntegerDivisionMatchesTheExtendedRule) {
     EXPECT_EQ(ChannelValue(1, 0, -9, -2), 4);
 }
 
-// The wide kernels give the plain kernels' bytes, for every length and tail.
-TEST(Convolution, WideKernelsAgreeWithThePlainOnes) {
-    const TFilterRowKernels* wide = WideFilterRowKernels();
-    if (wide == nullptr) GTEST_SKIP() << "no wide vectors on this processor";
+// The vector kernels give the plain kernels' bytes, for every length and tail.
+TEST(Convolution, VectorKernelsAgreeWithThePlainOnes) {
+    if (!UseVectorKernels()) GTEST_SKIP() << "no vector kernels in this build or on this processor";
+    const TFilterRowKernels* wide = &FilterRowKernels();
     const TFilterRowKernels& plain = PlainFilterRowKernels();
     std::mt19937 random(5);
     std::vector<std::uint8_t> source(300);

@@ -14,6 +14,7 @@
 #include "engine/core/Errors.h"
 #include "engine/processing/Resample.h"
 #include "engine/processing/ResampleKernels.h"
+#include "engine/processing/VectorKernels.h"
 
 namespace varnelo {
 namespace {
@@ -308,8 +309,7 @@ void RandomPicture(TPixelGraphic& image, int width, int height, const PaletteCho
 }
 
 struct KernelsGuard {
-    const TResampleKernels* saved = ActiveResampleKernels();
-    ~KernelsGuard() { ActiveResampleKernels() = saved; }
+    ~KernelsGuard() { ForcePlainKernels(false); }
 };
 
 // One case on every kernel build: the engine's target against the reference's, both made
@@ -326,8 +326,8 @@ void Compare(const TPixelGraphic& before, TRect dst, TPixelGraphic& source, TRec
     else
         RefStretchRect(expected, dst, self ? expected : source, src, reference);
     KernelsGuard guard;
-    for (const TResampleKernels* kernels : {&PlainResampleKernels(), &SimdResampleKernels()}) {
-        ActiveResampleKernels() = kernels;
+    for (const bool plain : {true, false}) {
+        ForcePlainKernels(plain);
         TPixelGraphic target;
         target.Assign(before);
         Run engine{abortAt, ""};
@@ -338,7 +338,7 @@ void Compare(const TPixelGraphic& before, TRect dst, TPixelGraphic& source, TRec
             else
                 StretchRect(target, dst, from, src);
         });
-        const std::string where = label + (kernels == &PlainResampleKernels() ? " plain" : " simd");
+        const std::string where = label + (plain ? " plain" : " vector");
         EXPECT_EQ(engine.events, reference.events) << where;
         if (!wholeRowsOnFailure || reference.events.find('X') == std::string::npos) {
             EXPECT_EQ(Bytes(target), Bytes(expected)) << where;

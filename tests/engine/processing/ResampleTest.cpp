@@ -9,6 +9,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/processing/ResampleKernels.h"
+#include "engine/processing/VectorKernels.h"
 
 namespace varnelo {
 namespace {
@@ -208,7 +209,7 @@ std::vector<std::uint8_t> Reference(const TPixelGraphic& targetBefore, TRect dst
 }
 
 struct KernelsGuard {
-    ~KernelsGuard() { ActiveResampleKernels() = &SimdResampleKernels(); }
+    ~KernelsGuard() { ForcePlainKernels(false); }
 };
 
 TEST(Resample, BothKernelBuildsFollowTheRulePixelForPixel) {
@@ -247,13 +248,13 @@ TEST(Resample, BothKernelBuildsFollowTheRulePixelForPixel) {
     Picture(before, c.tw, c.th, 8);
             before.SetStretchMode(mode);
             const auto expected = Reference(before, c.dst, source, c.src);
-            for (const TResampleKernels* kernels : {&PlainResampleKernels(), &SimdResampleKernels()}) {
-                ActiveResampleKernels() = kernels;
+            for (const bool plain : {true, false}) {
+                ForcePlainKernels(plain);
                 TPixelGraphic target;
                 target.Assign(before);
                 StretchRect(target, c.dst, source, c.src);
                 EXPECT_EQ(Bytes(target), expected) << "mode " << int(mode) << " " << c.sw << "x" << c.sh << " -> " << c.dst.width
-                                                   << "x" << c.dst.height << (kernels == &PlainResampleKernels() ? " plain" : " simd");
+                                                   << "x" << c.dst.height << (plain ? " plain" : " vector");
             }
         }
 }

@@ -1,6 +1,7 @@
-// The row kernels: plain C++ for any x86-64, and an AVX2 build in which the horizontal
-// kernel samples eight output pixels at once and the vertical loops are vectorized by the
-// compiler. Every operation is an exact integer one, so both builds give the same bytes.
+// The row kernels of resampling for AVX2: the horizontal kernel samples eight output pixels
+// at once and the vertical loops are vectorized by the compiler. Every operation is an exact
+// integer one, so they give the plain kernels' bytes. Compiled only for x86-64; used only
+// where the processor reports AVX2.
 
 #include <immintrin.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "engine/processing/ResampleKernels.h"
+#include "engine/processing/ResampleRows.h"
 
 namespace varnelo {
 
@@ -21,96 +23,6 @@ namespace {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), hi);
     const int hiTail = _mm_cvtsi128_si32(_mm_srli_si128(hi, 8));
     std::memcpy(o + 20, &hiTail, 4);
-}
-
-[[gnu::always_inline]] inline void HorizontalPixels(const std::uint8_t* source, const THorizontalTaps& taps, std::uint8_t* out, int from,
-                                                    int to) {
-    const std::int32_t* first = taps.first.data();
-    const std::int32_t* count = taps.count.data();
-    const std::int32_t* offset = taps.offset.data();
-    const std::int32_t* weights = taps.weights.data();
-    const TDivider divider = taps.divider;
-    for (int a = from; a < to; ++a) {
-        const std::uint8_t* p = source + 3 * first[a];
-        const std::int32_t* w = weights + offset[a];
-        const int n = count[a];
-        std::uint32_t b = 0, g = 0, r = 0;
-        for (int k = 0; k < n; ++k) {
-            const std::uint32_t weight = static_cast<std::uint32_t>(w[k]);
-            b += p[3 * k] * weight;
-            g += p[3 * k + 1] * weight;
-            r += p[3 * k + 2] * weight;
-        }
-        out[3 * a] = static_cast<std::uint8_t>(divider(b));
-        out[3 * a + 1] = static_cast<std::uint8_t>(divider(g));
-        out[3 * a + 2] = static_cast<std::uint8_t>(divider(r));
-    }
-}
-
-template <int Count>
-[[gnu::always_inline]] inline void VerticalFixed(std::uint8_t* __restrict out, const std::uint8_t* const* rows, const std::int32_t* weights,
-                                                 const TDivider& divider, int bytes) {
-    const std::uint8_t* r[Count];
-    std::uint32_t w[Count];
-    for (int i = 0; i < Count; ++i) r[i] = rows[i], w[i] = static_cast<std::uint32_t>(weights[i]);
-    if (divider.fits32) {
-        const std::uint32_t m = divider.multiplier32;
-        const int s = divider.shift32;
-        for (int k = 0; k < bytes; ++k) {
-            std::uint32_t acc = 0;
-            for (int i = 0; i < Count; ++i) acc += r[i][k] * w[i];
-            out[k] = static_cast<std::uint8_t>((acc * m) >> s);
-        }
-    } else {
-        const std::uint64_t m = divider.multiplier;
-        const int s = divider.shift;
-        for (int k = 0; k < bytes; ++k) {
-            std::uint32_t acc = 0;
-            for (int i = 0; i < Count; ++i) acc += r[i][k] * w[i];
-            out[k] = static_cast<std::uint8_t>((acc * m) >> s);
-        }
-    }
-}
-
-[[gnu::always_inline]] inline void VerticalImpl(std::uint8_t* __restrict out, const std::uint8_t* const* rows, const std::int32_t* weights,
-                                                int count, const TDivider& divider, int bytes, std::int32_t* __restrict scratch) {
-    switch (count) {
-        case 1: return VerticalFixed<1>(out, rows, weights, divider, bytes);
-        case 2: return VerticalFixed<2>(out, rows, weights, divider, bytes);
-        case 3: return VerticalFixed<3>(out, rows, weights, divider, bytes);
-        case 4: return VerticalFixed<4>(out, rows, weights, divider, bytes);
-    }
-    std::uint32_t* acc = reinterpret_cast<std::uint32_t*>(scratch);
-    for (int k = 0; k < bytes; ++k) acc[k] = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t* __restrict row = rows[i];
-        const std::uint32_t w = static_cast<std::uint32_t>(weights[i]);
-        for (int k = 0; k < bytes; ++k) acc[k] += row[k] * w;
-    }
-    const std::uint64_t m = divider.multiplier;
-    const int s = divider.shift;
-    for (int k = 0; k < bytes; ++k) out[k] = static_cast<std::uint8_t>((acc[k] * m) >> s);
-}
-
-[[gnu::always_inline]] inline void HalvePixels(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_t* out, int from, int to) {
-    for (int k = 3 * from; k < 3 * to; ++k) {
-        const int i = k + k / 3 * 3;  // byte of the same channel in pixel 2a
-        out[k] = static_cast<std::uint8_t>(((top[i] + top[i + 3]) / 2 + (bottom[i] + bottom[i + 3]) / 2) / 2);
-    }
-}
-
-void HalvePlain(const std::uint8_t* top, std::int64_t, const std::uint8_t* bottom, std::int64_t, const std::uint8_t*, const std::uint8_t*,
-                std::uint8_t* out, int pixels) {
-    HalvePixels(top, bottom, out, 0, pixels);
-}
-
-void HorizontalPlain(const std::uint8_t* source, std::int64_t, const std::uint8_t*, const THorizontalTaps& taps, std::uint8_t* out) {
-    HorizontalPixels(source, taps, out, 0, static_cast<int>(taps.first.size()));
-}
-
-void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count, const TDivider& divider,
-                   int bytes, std::int32_t* scratch) {
-    VerticalImpl(out, rows, weights, count, divider, bytes, scratch);
 }
 
 // Exact truncating division of eight sums by the divider.
@@ -323,134 +235,9 @@ void VerticalPlain(std::uint8_t* out, const std::uint8_t* const* rows, const std
 
 }  // namespace
 
-void THorizontalTaps::BuildPlanes() {
-    const std::size_t pixels = first.size();
-    end.resize(pixels);
-    for (std::size_t a = 0; a < pixels; ++a) end[a] = 3 * (first[a] + count[a]);
-    bool narrow = divider.fits16;
-    for (std::size_t a = 0; narrow && a < pixels; ++a) {
-        std::int32_t sum = 0;
-        for (int t = 0; t < count[a]; ++t) sum += weights[static_cast<std::size_t>(offset[a] + t)];
-        narrow = sum <= 127;
-    }
-    quads = 0;
-    pairs = false;
-    if (narrow && maxCount <= 2) {
-        pairs = true;
-        for (std::size_t a = 0; pairs && a + 1 < pixels; a += 2)
-            pairs = first[a + 1] >= first[a] && first[a + 1] + count[a + 1] - first[a] <= 5;  // both pixels' taps in bytes 0..14
-    }
-    if (pairs) {
-        const std::size_t groups = pixels / 8, entries = 4 * groups;
-        pairOffsets.assign(entries, 0);
-        pairShuffles.assign(16 * entries, -1);
-        pairWeights.assign(16 * entries, 0);
-        quadEnd.assign(pixels, 0);
-        constexpr std::size_t lane[4] = {0, 2, 1, 3};
-        for (std::size_t m = 0; m < entries; ++m) {
-            const std::size_t e = m / 4 * 4 + lane[m % 4];
-            const std::size_t a = 2 * m;
-            pairOffsets[e] = 3 * first[a];
-            for (std::size_t h = 0; h < 2; ++h)
-                for (int t = 0; t < count[a + h]; ++t)
-                    for (int c = 0; c < 3; ++c) {
-                        const std::size_t slot = 16 * e + 6 * h + static_cast<std::size_t>(2 * c + t);
-                        pairShuffles[slot] = static_cast<std::int8_t>(3 * (first[a + h] + t - first[a]) + c);
-                        pairWeights[slot] = static_cast<std::int8_t>(weights[static_cast<std::size_t>(offset[a + h] + t)]);
-                    }
-        }
-        for (std::size_t a = 0; a < pixels; ++a) quadEnd[a] = 3 * first[a / 2 * 2] + 16;
-        return;
-    }
-    if (narrow) {
-        quads = (maxCount + 3) / 4;
-        const std::size_t groups = pixels / 8, entries = groups * static_cast<std::size_t>(quads) * 8;
-        quadOffsets.assign(entries, 0);
-        quadWeights.assign(16 * entries, 0);
-        quadEnd.assign(pixels, 0);
-        std::int32_t reach = 0;
-        for (std::size_t a = 0; a < pixels; ++a) {
-            const std::size_t g = a / 8, k = a % 4, h = a % 8 / 4;
-            const int n = count[a];
-            for (int q = 0; q < quads; ++q) {
-                const bool used = 4 * q < n;
-                const std::int32_t at = 3 * (first[a] + (used ? 4 * q : 0));
-                if (used) reach = std::max(reach, at + 16);
-                if (g >= groups) continue;
-                const std::size_t entry = ((g * static_cast<std::size_t>(quads) + static_cast<std::size_t>(q)) * 4 + k) * 2 + h;
-                quadOffsets[entry] = at;
-                for (int t = 0; used && t < 4 && 4 * q + t < n; ++t)
-                    for (int c = 0; c < 3; ++c)
-                        quadWeights[16 * entry + static_cast<std::size_t>(4 * c + t)] =
-                            static_cast<std::int8_t>(weights[static_cast<std::size_t>(offset[a] + 4 * q + t)]);
-            }
-            quadEnd[a] = reach;
-        }
-        return;
-    }
-    if (maxCount > 8) return;
-    planeOffsets.assign(pixels * static_cast<std::size_t>(maxCount), 0);
-    planeWeights.assign(pixels * static_cast<std::size_t>(maxCount), 0);
-    for (std::size_t a = 0; a < pixels; ++a) {
-        for (int t = 0; t < maxCount; ++t) {
-            const std::size_t plane = static_cast<std::size_t>(t) * pixels + a;
-            const bool tap = t < count[a];
-            planeOffsets[plane] = 3 * (first[a] + (tap ? t : 0));
-            planeWeights[plane] = tap ? weights[static_cast<std::size_t>(offset[a] + t)] : 0;
-        }
-    }
-}
-
-bool TDivider::For(std::uint32_t divisor, std::uint32_t maxNumerator, TDivider& result) {
-    if (divisor == 0) return false;
-    result = {};
-    result.divisor = divisor;
-    bool found = false;
-    for (int shift = 0; shift < 64; ++shift) {
-        const std::uint64_t power = std::uint64_t{1} << shift;
-        const std::uint64_t multiplier = power / divisor + (power % divisor != 0);
-        if (multiplier >= (std::uint64_t{1} << 32)) break;
-        const std::uint64_t excess = multiplier * divisor - power;
-        if (static_cast<unsigned __int128>(maxNumerator) * excess >= power) continue;
-        if (!found) {
-            result.multiplier = multiplier;
-            result.shift = shift;
-            found = true;
-        }
-        if (static_cast<std::uint64_t>(maxNumerator) * multiplier < (std::uint64_t{1} << 32)) {
-            result.fits32 = true;
-            result.multiplier32 = static_cast<std::uint32_t>(multiplier);
-            result.shift32 = shift;
-        }
-        break;
-    }
-    // Every sum of a span is at most 255·divisor < 2^15, and every weight fits a signed byte.
-    for (int shift = 0; found && divisor >= 2 && divisor <= 127 && maxNumerator < 32768 && shift < 16; ++shift) {
-        const std::uint64_t power = std::uint64_t{1} << (16 + shift);
-        const std::uint64_t multiplier = power / divisor + (power % divisor != 0);
-        if (multiplier >= (std::uint64_t{1} << 16)) break;
-        if (std::uint64_t{maxNumerator} * (multiplier * divisor - power) >= power) continue;
-        result.fits16 = true;
-        result.multiplier16 = static_cast<std::uint16_t>(multiplier);
-        result.shift16 = shift;
-        break;
-    }
-    return found;
-}
-
-const TResampleKernels& PlainResampleKernels() {
-    static const TResampleKernels kernels{HorizontalPlain, VerticalPlain, HalvePlain};
+const TResampleKernels& Avx2ResampleKernels() {
+    static const TResampleKernels kernels{HorizontalAvx2, VerticalAvx2, HalveAvx2};
     return kernels;
-}
-
-const TResampleKernels& SimdResampleKernels() {
-    static const TResampleKernels avx2{HorizontalAvx2, VerticalAvx2, HalveAvx2};
-    return __builtin_cpu_supports("avx2") ? avx2 : PlainResampleKernels();
-}
-
-const TResampleKernels*& ActiveResampleKernels() {
-    static const TResampleKernels* active = &SimdResampleKernels();
-    return active;
 }
 
 }  // namespace varnelo

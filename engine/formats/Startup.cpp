@@ -40,14 +40,7 @@ void InitPGraphic() {
     started = true;
     PGGermanMessages = false;
     BuildDitherClampTable();
-    JPEGDecompMethod = 0;
-    JPEGCompMethod = 2;
-    JPEGCompQuality = 80;
-    ScreenGamma = 1.8L;
-    GammaCorrectionOnRead = true;
-    PNGUseFileBackground = true;
-    PNGWriteGamma = true;
-    PXMWriteBinary = false;
+    RestoreEngineDefaults();
 
     FileFormatReaders.clear();
     FileFormatReaders.push_back(std::make_unique<TBMPFileFormatReader>());

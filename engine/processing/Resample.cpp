@@ -4,9 +4,11 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
+#include "engine/core/Errors.h"
 #include "engine/image/RowWriter.h"
 #include "engine/processing/ResampleKernels.h"
 
@@ -18,12 +20,19 @@ using Int = std::int64_t;
 
 enum class Sampling { Nearest, Identity, TwoTap, Area };
 
+// Which source indices of a span take part.
+enum class TSpanKind : std::uint8_t {
+    Single,  // first alone, with firstWeight (first = last, or last would weigh 0)
+    Pair,    // first and last
+    Run,     // first to last, every index between them with the interior weight
+};
+
 // How one destination column or row samples the source along its axis. Weights of the
-// indices strictly between first and last (kind 2 only) are the destination extent.
+// indices strictly between first and last (a run only) are the destination extent.
 struct TStretchSpan {
     Int first = 0, last = 0;
     Int firstWeight = 1, lastWeight = 0;
-    std::uint8_t kind = 0;  // 0 one tap, 1 first and last, 2 a run from first to last
+    TSpanKind kind = TSpanKind::Single;
     bool inside = false;
 };
 
@@ -77,9 +86,9 @@ TStretchSpan SpanOf(const TAxis& x, Int a) {
             }
             span.firstWeight = 2 * d - (centre - d * (2 * (span.first - o) + 1));
             span.lastWeight = 2 * d - (d * (2 * (span.last - o) + 1) - centre);
-            span.kind = 1;
+            span.kind = TSpanKind::Pair;
             if (d * (2 * (span.first - o) + 1) == centre || span.first == span.last) {
-                span.kind = 0;
+                span.kind = TSpanKind::Single;
                 span.firstWeight = 2 * d;
             }
             span.inside = clamped || InsideOf(span.first, span.last, l);
@@ -93,9 +102,9 @@ TStretchSpan SpanOf(const TAxis& x, Int a) {
             span.lastWeight = end - d * (span.last - o);
             if (span.first == span.last) {
                 span.firstWeight = s;
-                span.kind = 0;
+                span.kind = TSpanKind::Single;
             } else {
-                span.kind = span.last - span.first == 1 ? 1 : 2;
+                span.kind = span.last - span.first == 1 ? TSpanKind::Pair : TSpanKind::Run;
             }
             break;
         }
@@ -104,20 +113,118 @@ TStretchSpan SpanOf(const TAxis& x, Int a) {
     return span;
 }
 
-// Calls tap(index, weight) for every source index that takes part in the span.
+// Calls tap(weight) for every source index from span.first on that takes part, in order.
 template <class Tap>
 void ForEachTap(const TStretchSpan& span, Int interiorWeight, Tap&& tap) {
-    tap(span.first, span.firstWeight);
-    if (span.kind == 2)
-        for (Int i = span.first + 1; i < span.last; ++i) tap(i, interiorWeight);
-    if (span.kind >= 1) tap(span.last, span.lastWeight);
+    tap(span.firstWeight);
+    if (span.kind == TSpanKind::Run)
+        for (Int i = span.first + 1; i < span.last; ++i) tap(interiorWeight);
+    if (span.kind != TSpanKind::Single) tap(span.lastWeight);
 }
+
+// The largest divisor whose weighted sums of 8-bit values still fit the 32-bit kernels.
+constexpr Int MaxDivisor = (Int{1} << 31) / 256;
+
+[[noreturn]] void ThrowOutOfRange() {
+    throw EPGInvalidSize({.de = "StretchRect: Die Rechteckgrößen liegen außerhalb des zulässigen Bereiches",
+                          .en = "StretchRect: the rectangle sizes are out of range"});
+}
+
+// One axis planned over the destination indices from .. to of the clipped range: for each,
+// whether its span lies inside the source and, if so, its taps as the source indices
+// first .. first + count - 1 weighed by weights[offset ...]. The weights and the divisor are
+// reduced by their common factor, which cancels exactly.
+struct TAxisPlan {
+    struct TTaps {
+        bool inside = false;
+        std::int32_t first = 0, count = 0, offset = 0;
+    };
+    Int from = 0;
+    std::vector<TTaps> taps;  // taps[i] belongs to destination index from + i
+    std::vector<std::int32_t> weights;
+    Int divisor = 1;
+    // The destination indices whose spans lie inside (on the horizontal axis one run; none
+    // when lastInside < firstInside), and the source indices they read.
+    Int firstInside = 0, lastInside = -1;
+    Int lowest = std::numeric_limits<Int>::max(), highest = -1;
+
+    const TTaps& At(Int index) const { return taps[static_cast<std::size_t>(index - from)]; }
+    std::int32_t Weight(const TTaps& t, int k) const { return weights[static_cast<std::size_t>(t.offset + k)]; }
+};
+
+TAxisPlan PlanAxis(const TAxis& axis, Int from, Int to, Int destOrigin) {
+    TAxisPlan plan;
+    plan.from = from;
+    plan.taps.reserve(static_cast<std::size_t>(std::max<Int>(to - from + 1, 0)));
+    std::vector<Int> weights;
+    Int common = axis.Divisor();
+    for (Int index = from; index <= to; ++index) {
+        const TStretchSpan span = SpanOf(axis, index - destOrigin);
+        TAxisPlan::TTaps t;
+        if (span.inside) {
+            t = {true, static_cast<std::int32_t>(span.first), 0, static_cast<std::int32_t>(weights.size())};
+            ForEachTap(span, axis.d, [&](Int w) {
+                weights.push_back(w);
+                common = std::gcd(common, w);
+            });
+            t.count = static_cast<std::int32_t>(weights.size()) - t.offset;
+            if (plan.lastInside < plan.firstInside) plan.firstInside = index;
+            plan.lastInside = index;
+            plan.lowest = std::min<Int>(plan.lowest, t.first);
+            plan.highest = std::max<Int>(plan.highest, t.first + t.count - 1);
+        }
+        plan.taps.push_back(t);
+    }
+    plan.divisor = axis.Divisor() / common;
+    // Beyond this the sums would overflow the kernels' 32 bits.
+    if (plan.divisor > MaxDivisor) ThrowOutOfRange();
+    plan.weights.reserve(weights.size());
+    for (Int w : weights) plan.weights.push_back(static_cast<std::int32_t>(w / common));
+    return plan;
+}
+
+// Every span inside is the mean of two neighbouring source indices, weights 1 and 1, each two
+// on from the one before: exact 2:1 shrinking, which has a kernel of its own.
+bool HalvesExactly(const TAxisPlan& plan) {
+    if (plan.divisor != 2) return false;
+    for (Int index = plan.firstInside; index <= plan.lastInside; ++index) {
+        const TAxisPlan::TTaps& t = plan.At(index);
+        if (!t.inside) continue;
+        if (t.count != 2 || plan.Weight(t, 0) != 1 || plan.Weight(t, 1) != 1 ||
+            t.first != plan.At(plan.firstInside).first + 2 * (index - plan.firstInside))
+            return false;
+    }
+    return true;
+}
+
+TDivider DividerOf(Int divisor) {
+    TDivider divider;
+    if (!TDivider::For(static_cast<std::uint32_t>(divisor), static_cast<std::uint32_t>(255 * divisor), divider)) ThrowOutOfRange();
+    return divider;
+}
+
+// The horizontal taps of the inside columns, in the kernels' layout.
+THorizontalTaps HorizontalTapsOf(const TAxisPlan& columns) {
+    THorizontalTaps taps;
+    for (Int c = columns.firstInside; c <= columns.lastInside; ++c) {
+        const TAxisPlan::TTaps& t = columns.At(c);
+        assert(t.inside);
+        taps.first.push_back(t.first);
+        taps.count.push_back(t.count);
+        taps.offset.push_back(t.offset);
+        taps.maxCount = std::max(taps.maxCount, t.count);
+    }
+    taps.weights = columns.weights;
+    taps.divider = DividerOf(columns.divisor);
+    taps.BuildPlanes();
+    return taps;
+}
+
+const std::uint8_t* BytesOf(const Bgr* p) { return reinterpret_cast<const std::uint8_t*>(p); }
 
 // Rows of the source as blue-green-red pixels: a 24-bit source in place, a palette
 // source converted through its palette for columns x0..x1. An index outside the palette
 // raises only in a column the sampling reads (used; empty: every column).
-const std::uint8_t* BytesOf(const Bgr* p) { return reinterpret_cast<const std::uint8_t*>(p); }
-
 class TSourceRows {
 public:
     TSourceRows(const TPixelGraphic& source, Int x0, Int x1, std::vector<bool> used = {})
@@ -175,8 +282,104 @@ private:
     int convertedRow_ = -1;
 };
 
-// The largest divisor whose weighted sums of 8-bit values still fit the 32-bit kernels.
-constexpr Int MaxDivisor = (Int{1} << 31) / 256;
+// Everything a call decides before its first row; shared by the row samplers.
+struct TStretchPlan {
+    TAxisPlan columns, rows;
+    THorizontalTaps taps;  // of the inside columns
+    TDivider rowDivider;
+    bool halving = false;  // exact 2:1 on both axes from a 24-bit source
+    int pixels = 0;        // inside columns
+    int ringRows = 1;      // the longest vertical span
+    std::vector<bool> used;  // source columns some tap reads
+    const TResampleKernels* kernels = nullptr;
+
+    TStretchPlan(const TPixelGraphic& source, TAxisPlan columnPlan, TAxisPlan rowPlan)
+        : columns(std::move(columnPlan)), rows(std::move(rowPlan)) {
+        taps = HorizontalTapsOf(columns);
+        rowDivider = DividerOf(rows.divisor);
+        pixels = static_cast<int>(taps.first.size());
+        halving = pixels > 0 && source.GetDepthClass() == DepthClass::Bits24 && HalvesExactly(columns) && HalvesExactly(rows);
+        for (const TAxisPlan::TTaps& t : rows.taps) ringRows = std::max(ringRows, static_cast<int>(t.count));
+        used.assign(static_cast<std::size_t>(source.GetWidth()), false);
+        for (std::size_t a = 0; a < taps.first.size(); ++a)
+            for (int k = 0; k < taps.count[a]; ++k) used[static_cast<std::size_t>(taps.first[a] + k)] = true;
+        kernels = &ResampleKernels();
+    }
+};
+
+// Computes destination rows from a plan: each source row's horizontal pass once, into a ring
+// as long as the longest vertical span (destination rows move down the source, so the ring
+// holds every row that one needs), then the vertical pass.
+class TRowSampler {
+public:
+    TRowSampler(const TPixelGraphic& source, const TStretchPlan& plan)
+        : plan_(plan),
+          sourceRows_(source, plan.columns.lowest, plan.columns.highest, plan.used),
+          bytes_(3 * static_cast<std::size_t>(plan.pixels)),
+          ring_(static_cast<std::size_t>(plan.ringRows) * bytes_),
+          ringRow_(static_cast<std::size_t>(plan.ringRows), -1),
+          rowData_(static_cast<std::size_t>(plan.ringRows)),
+          rowWeight_(static_cast<std::size_t>(plan.ringRows)),
+          scratch_(bytes_) {}
+
+    // Destination row y, whose span lies inside, into out (the inside columns).
+    void Sample(int y, std::uint8_t* out) {
+        if (plan_.pixels == 0) return;
+        const TAxisPlan& rows = plan_.rows;
+        const TAxisPlan::TTaps& t = rows.At(y);
+        const TResampleKernels& kernels = *plan_.kernels;
+        if (t.count == 1 && rows.Weight(t, 0) == rows.divisor) {
+            kernels.horizontal(BytesOf(sourceRows_.Row(t.first)), sourceRows_.Readable(t.first), sourceRows_.Ahead(t.first), plan_.taps, out);
+            return;
+        }
+        if (plan_.halving) return Halve(y, t, out);
+        for (int k = 0; k < t.count; ++k) {
+            rowData_[static_cast<std::size_t>(k)] = Sampled(t.first + k);
+            rowWeight_[static_cast<std::size_t>(k)] = rows.Weight(t, k);
+        }
+        kernels.vertical(out, rowData_.data(), rowWeight_.data(), t.count, plan_.rowDivider, static_cast<int>(bytes_), scratch_.data());
+    }
+
+private:
+    // The horizontal pass of source row y.
+    const std::uint8_t* Sampled(int y) {
+        const std::size_t slot = static_cast<std::size_t>(y % plan_.ringRows);
+        std::uint8_t* data = ring_.data() + slot * bytes_;
+        if (ringRow_[slot] != y) {
+            ringRow_[slot] = -1;
+            plan_.kernels->horizontal(BytesOf(sourceRows_.Row(y)), sourceRows_.Readable(y), sourceRows_.Ahead(y), plan_.taps, data);
+            ringRow_[slot] = y;
+        }
+        return data;
+    }
+
+    // Both passes at once, fetching the next destination row's source rows meanwhile.
+    void Halve(int y, const TAxisPlan::TTaps& t, std::uint8_t* out) {
+        const int x = 3 * plan_.taps.first[0];
+        const int top = t.first, bottom = t.first + 1;
+        const std::uint8_t* topBytes = BytesOf(sourceRows_.Row(top)) + x;
+        const std::uint8_t* bottomBytes = BytesOf(sourceRows_.Row(bottom)) + x;
+        const std::uint8_t* nextTop = topBytes;
+        const std::uint8_t* nextBottom = bottomBytes;
+        const TAxisPlan& rows = plan_.rows;
+        if (y < rows.from + static_cast<Int>(rows.taps.size()) - 1 && rows.At(y + 1).inside) {
+            const int next = rows.At(y + 1).first;
+            nextTop = BytesOf(sourceRows_.Row(next)) + x;
+            nextBottom = BytesOf(sourceRows_.Row(next + 1)) + x;
+        }
+        plan_.kernels->halve(topBytes, sourceRows_.Readable(top) - x, bottomBytes, sourceRows_.Readable(bottom) - x, nextTop, nextBottom,
+                             out, plan_.pixels);
+    }
+
+    const TStretchPlan& plan_;
+    TSourceRows sourceRows_;
+    std::size_t bytes_;
+    std::vector<std::uint8_t> ring_;
+    std::vector<int> ringRow_;
+    std::vector<const std::uint8_t*> rowData_;
+    std::vector<std::int32_t> rowWeight_;
+    std::vector<std::int32_t> scratch_;
+};
 
 }  // namespace
 
@@ -201,142 +404,17 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     const TStretchMode mode = target.GetStretchMode();
     const TAxis h{ChooseSampling(mode, src.width, dest.width), src.width, dest.width, src.x, source.GetWidth()};
     const TAxis v{ChooseSampling(mode, src.height, dest.height), src.height, dest.height, src.y, source.GetHeight()};
+    const TStretchPlan plan(source, PlanAxis(h, c0, c1, dest.x), PlanAxis(v, r0, r1, dest.y));
+    TRowSampler sampler(source, plan);
 
-    // Horizontal taps of the columns whose span lies inside the source; they form one run.
-    Int ci0 = 0, ci1 = -1;
-    std::vector<TStretchSpan> columns;
-    columns.reserve(static_cast<std::size_t>(std::max<Int>(c1 - c0 + 1, 0)));
-    for (Int c = c0; c <= c1; ++c) {
-        const TStretchSpan span = SpanOf(h, c - dest.x);
-        if (span.inside) {
-            if (ci1 < ci0) ci0 = c;
-            assert(ci1 < ci0 || ci1 == c - 1);
-            ci1 = c;
-            columns.push_back(span);
-        }
-    }
-    THorizontalTaps taps;
-    std::vector<Int> weights;
-    Int hg = h.Divisor(), xMin = source.GetWidth(), xMax = -1;
-    std::vector<bool> used(static_cast<std::size_t>(source.GetWidth()));
-    for (const TStretchSpan& span : columns) {
-        taps.first.push_back(static_cast<std::int32_t>(span.first));
-        taps.offset.push_back(static_cast<std::int32_t>(weights.size()));
-        ForEachTap(span, h.d, [&](Int j, Int w) {
-            used[static_cast<std::size_t>(j)] = true;
-            weights.push_back(w);
-            hg = std::gcd(hg, w);
-        });
-        taps.count.push_back(static_cast<std::int32_t>(weights.size()) - taps.offset.back());
-        taps.maxCount = std::max(taps.maxCount, taps.count.back());
-        xMin = std::min(xMin, span.first);
-        xMax = std::max(xMax, span.kind == 0 ? span.first : span.last);
-    }
-    // A common factor of every weight and the divisor cancels exactly.
-    const Int hDivisor = h.Divisor() / hg;
-
-    struct TRowTaps {
-        bool inside = false;
-        int count = 0, offset = 0;
-    };
-    std::vector<TRowTaps> rows;
-    std::vector<std::pair<int, Int>> rowTaps;
-    Int vg = v.Divisor();
-    for (Int r = r0; r <= r1; ++r) {
-        const TStretchSpan span = SpanOf(v, r - dest.y);
-        TRowTaps t{span.inside, 0, static_cast<int>(rowTaps.size())};
-        if (span.inside)
-            ForEachTap(span, v.d, [&](Int i, Int w) {
-                rowTaps.emplace_back(static_cast<int>(i), w);
-                vg = std::gcd(vg, w);
-            });
-        t.count = static_cast<int>(rowTaps.size()) - t.offset;
-        rows.push_back(t);
-    }
-    const Int vDivisor = v.Divisor() / vg;
-
-    // Beyond this the sums would overflow; such extents lie outside the supported range.
-    if (hDivisor > MaxDivisor || vDivisor > MaxDivisor) return;
-    for (Int w : weights) taps.weights.push_back(static_cast<std::int32_t>(w / hg));
-    std::vector<std::pair<int, std::int32_t>> rowWeights;
-    for (const auto& [i, w] : rowTaps) rowWeights.emplace_back(i, static_cast<std::int32_t>(w / vg));
-    TDivider hDivider, vDivider;
-    if (!TDivider::For(static_cast<std::uint32_t>(hDivisor), static_cast<std::uint32_t>(255 * hDivisor), hDivider) ||
-        !TDivider::For(static_cast<std::uint32_t>(vDivisor), static_cast<std::uint32_t>(255 * vDivisor), vDivider))
-        return;
-    taps.divider = hDivider;
-    taps.BuildPlanes();
-
-    const TResampleKernels& kernels = ResampleKernels();
-    TSourceRows sourceRows(source, xMin, xMax, std::move(used));
-    const int pixels = static_cast<int>(columns.size());
-    const int bytes = 3 * pixels;
-
-    // The sampled source rows of the current window; destination rows move down the source,
-    // so a ring as long as the longest vertical span holds every row a destination row needs.
-    int capacity = 1;
-    for (const TRowTaps& t : rows) capacity = std::max(capacity, t.count);
-    std::vector<std::uint8_t> ring(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(bytes));
-    std::vector<int> ringRow(static_cast<std::size_t>(capacity), -1);
-    auto sampled = [&](int y) -> const std::uint8_t* {
-        const std::size_t slot = static_cast<std::size_t>(y % capacity);
-        std::uint8_t* data = ring.data() + slot * static_cast<std::size_t>(bytes);
-        if (ringRow[slot] != y) {
-            ringRow[slot] = -1;
-            kernels.horizontal(BytesOf(sourceRows.Row(y)), sourceRows.Readable(y), sourceRows.Ahead(y), taps, data);
-            ringRow[slot] = y;
-        }
-        return data;
-    };
-    // Exact halving on both axes (every column and row the mean of two, weights 1 and 1)
-    // takes both passes at once.
-    bool halving = hDivisor == 2 && vDivisor == 2 && pixels > 0;
-    for (int a = 0; halving && a < pixels; ++a)
-        halving = taps.count[a] == 2 && taps.first[a] == taps.first[0] + 2 * a && taps.weights[2 * a] == 1 && taps.weights[2 * a + 1] == 1;
-    for (std::size_t r = 0; halving && r < rows.size(); ++r)
-        halving = !rows[r].inside || (rows[r].count == 2 && rowWeights[rows[r].offset].second == 1 &&
-                                      rowWeights[rows[r].offset + 1].second == 1 &&
-                                      rowWeights[rows[r].offset + 1].first == rowWeights[rows[r].offset].first + 1);
-
-    std::vector<const std::uint8_t*> rowData(static_cast<std::size_t>(capacity));
-    std::vector<std::int32_t> rowWeight(static_cast<std::size_t>(capacity));
-    std::vector<std::int32_t> scratch(static_cast<std::size_t>(bytes));
-
+    const bool anyColumn = plan.pixels > 0;
     const TRowArea area{.firstRow = static_cast<int>(r0),
                         .lastRow = static_cast<int>(r1),
-                        .firstColumn = static_cast<int>(pixels > 0 ? ci0 : 0),
-                        .lastColumn = static_cast<int>(pixels > 0 ? ci1 : -1)};
+                        .firstColumn = static_cast<int>(anyColumn ? plan.columns.firstInside : 0),
+                        .lastColumn = static_cast<int>(anyColumn ? plan.columns.lastInside : -1)};
     WriteRows(target, area, [&](int y, std::span<Bgr> row) {
-        const TRowTaps& t = rows[static_cast<std::size_t>(y - r0)];
-        if (!t.inside) return false;
-        if (pixels == 0) return true;
-        std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row.data());
-        const auto* tap = rowWeights.data() + t.offset;
-        if (t.count == 1 && tap->second == vDivisor) {
-            kernels.horizontal(BytesOf(sourceRows.Row(tap->first)), sourceRows.Readable(tap->first), sourceRows.Ahead(tap->first), taps, out);
-            return true;
-        }
-        if (halving && source.GetDepthClass() == DepthClass::Bits24) {
-            const int top = tap[0].first, bottom = tap[1].first;
-            const int x = 3 * taps.first[0];
-            const std::uint8_t* topBytes = BytesOf(sourceRows.Row(top)) + x;
-            const std::uint8_t* bottomBytes = BytesOf(sourceRows.Row(bottom)) + x;
-            const std::uint8_t* nextTop = topBytes;
-            const std::uint8_t* nextBottom = bottomBytes;
-            if (y < r1 && rows[static_cast<std::size_t>(y + 1 - r0)].inside) {
-                const auto* next = rowWeights.data() + rows[static_cast<std::size_t>(y + 1 - r0)].offset;
-                nextTop = BytesOf(sourceRows.Row(next[0].first)) + x;
-                nextBottom = BytesOf(sourceRows.Row(next[1].first)) + x;
-            }
-            kernels.halve(topBytes, sourceRows.Readable(top) - x, bottomBytes, sourceRows.Readable(bottom) - x, nextTop, nextBottom, out,
-                          pixels);
-            return true;
-        }
-        for (int k = 0; k < t.count; ++k) {
-            rowData[static_cast<std::size_t>(k)] = sampled(tap[k].first);
-            rowWeight[static_cast<std::size_t>(k)] = tap[k].second;
-        }
-        kernels.vertical(out, rowData.data(), rowWeight.data(), t.count, vDivider, bytes, scratch.data());
+        if (!plan.rows.At(y).inside) return false;
+        sampler.Sample(y, reinterpret_cast<std::uint8_t*>(row.data()));
         return true;
     });
 }

@@ -13,7 +13,9 @@ namespace varnelo {
 // Pixels outside the target, and those whose samples fall outside the source, are left
 // as they are. Events on the target: OnProgressStart, OnProgress per written row
 // (Step = row - first row inside the target, Max = rows inside - 1; Abort stops after
-// the row), OnProgressEnd, OnChange.
+// the row), OnProgressEnd, OnChange. Extents whose sums would not fit the kernels' 32 bits
+// (roughly 2·S·D above 2^31 for a source extent S onto D, after common factors cancel) raise
+// EPGInvalidSize before anything changes.
 void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& source, const TRect& src);
 
 // The whole source onto the whole target.

@@ -316,6 +316,41 @@ TEST(Resample, EmptyPicturesAndEmptyRectanglesDoNothing) {
     EXPECT_EQ(Bytes(target), before);
 }
 
+// Sums that would not fit the kernels' 32 bits raise before anything changes, in either
+// language, instead of returning without a word: 3 columns or rows enlarged onto 8388611
+// (two taps, divisor 2·D, whose weights share only the factor 2 with it), placed so that the
+// target's pixels blend two source pixels.
+TEST(Resample, ExtentsBeyondTheSupportedRangeRaise) {
+    constexpr int Huge = 8388611;
+    struct Case {
+        TRect dst, src;
+    };
+    const Case cases[] = {
+        {{-Huge / 3, 0, Huge, 3}, {0, 0, 3, 3}},
+        {{0, -Huge / 3, 2, Huge}, {0, 0, 2, 3}},
+    };
+    for (const Case& c : cases)
+        for (const bool german : {false, true}) {
+            TPixelGraphic source, target;
+            Picture(source, 3, 3, 5);
+            Picture(target, 2, 3, 6);
+            const auto before = Bytes(target);
+            EventLog log;
+            log.Attach(target);
+            PGGermanMessages = german;
+            try {
+                StretchRect(target, c.dst, source, c.src);
+                ADD_FAILURE() << "no error for " << c.dst.width << "x" << c.dst.height;
+            } catch (const EPGInvalidSize& e) {
+                EXPECT_STREQ(e.what(), german ? "StretchRect: Die Rechteckgrößen liegen außerhalb des zulässigen Bereiches"
+                                              : "StretchRect: the rectangle sizes are out of range");
+            }
+            PGGermanMessages = false;
+            EXPECT_EQ(log.text, "");
+            EXPECT_EQ(Bytes(target), before);
+        }
+}
+
 TEST(Resample, AbortAtTheFirstReportLeavesOneRow) {
     for (int srcWidth : {2, 4}) {  // resampling, and a copy into a palette picture
         TPixelGraphic source;

@@ -13,7 +13,7 @@ struct DitherBuffersGuard {
 
 }  // namespace
 
-void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill) {
+void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill, const std::function<void()>& finish) {
     const bool trueColor = target.GetDepthClass() == DepthClass::Bits24;
     const bool dithering = target.GetDither() && !trueColor;
     DitherBuffersGuard guard{target};
@@ -42,6 +42,7 @@ void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill
         if (area.rowEvents && target.Progress(&target, y - area.firstRow, area.lastRow - area.firstRow)) break;
     }
     if (area.progressEvents) target.ProgressEnd(&target);
+    if (finish) finish();
     target.FreeDitherBuffers();
     target.DoChange();
 }

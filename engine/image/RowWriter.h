@@ -33,9 +33,9 @@ using TRowFill = std::function<bool(int y, std::span<Bgr> row)>;
 // per row NextDitherRow when dithering, the fill, the store (odd rows right to left,
 // DitherPixel, or SetPixelColor, or bytes at 24 bits), OnProgress(target, y - firstRow,
 // lastRow - firstRow), stopping after a row whose handler set Abort; OnProgressEnd;
-// FreeDitherBuffers; DoChange. An exception frees the dithering buffers and propagates
-// without OnProgressEnd or DoChange; the rows written so far stay.
-void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill);
+// finish, when given; FreeDitherBuffers; DoChange. An exception frees the dithering buffers
+// and propagates without OnProgressEnd, finish or DoChange; the rows written so far stay.
+void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill, const std::function<void()>& finish = {});
 
 // The whole target, every row written: fill(y, row) with row the full width.
 template <class Fill>

@@ -421,17 +421,29 @@ void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
     }
 }
 
-void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& source) {
-    const bool sameImage = &target == &source;
-    if (sameImage && !filter.IsPointFilter())
+void RefuseTargetAsSource(const TPixelGraphic& target, const TPixelGraphic& source) {
+    if (&target == &source)
         throw EPGFilter({.de = "Dieser Filter kann nicht auf eine zum Ziel identische Quelle angewendet werden",
                          .en = "Cannot apply this filter to a source that is identical to the target"});
+}
+
+void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& source) {
+    const bool sameImage = &target == &source;
+    if (!filter.IsPointFilter()) RefuseTargetAsSource(target, source);
     if (!sameImage) target.SetSize(source.GetWidth(), source.GetHeight(), target.GetDepthClass());
     if (target.GetWidth() <= 0 || target.GetHeight() <= 0) return;
 
+    // EndFilter runs once, also on failure.
     struct EndFilterGuard {
         TPGFilter& filter;
-        ~EndFilterGuard() { filter.EndFilter(); }
+        bool ended = false;
+        void End() {
+            ended = true;
+            filter.EndFilter();
+        }
+        ~EndFilterGuard() {
+            if (!ended) filter.EndFilter();
+        }
     };
     if (filter.IsPointFilter() && target.GetDepthClass() != DepthClass::Bits24 && target.GetDepthClass() >= source.GetDepthClass()) {
         if (!sameImage) target.Assign(source);
@@ -446,7 +458,15 @@ void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& 
 
     filter.BeginFilter(source);
     EndFilterGuard guard{filter};
-    WriteRows(target, [&](int y, std::span<Bgr> row) { filter.FilterRow(y, row); });
+    const TRowArea area{.firstRow = 0, .lastRow = target.GetHeight() - 1, .firstColumn = 0, .lastColumn = target.GetWidth() - 1};
+    // EndFilter comes after OnProgressEnd and before the change notification.
+    WriteRows(
+        target, area,
+        [&](int y, std::span<Bgr> row) {
+            filter.FilterRow(y, row);
+            return true;
+        },
+        [&] { guard.End(); });
 }
 
 }  // namespace varnelo

@@ -103,4 +103,8 @@ private:
 // Progress per row: Step y, Max height − 1; Abort stops after the row.
 void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& source);
 
+// Raises EPGFilter when source is target: operations that read whole neighbourhoods of the
+// source cannot write into it.
+void RefuseTargetAsSource(const TPixelGraphic& target, const TPixelGraphic& source);
+
 }  // namespace varnelo

@@ -6,6 +6,7 @@
 
 #include "engine/core/Numeric.h"
 #include "engine/image/RowWriter.h"
+#include "engine/processing/Filter.h"
 #include "engine/processing/ColorRow.h"
 
 namespace varnelo {
@@ -73,6 +74,7 @@ void OvalRow(std::span<Bgr> row, int y, int width, int height, long double bw, c
 }  // namespace
 
 void BorderFrom(TPixelGraphic& target, bool oval, int borderWidth, TRGB color, const TPixelGraphic& source) {
+    RefuseTargetAsSource(target, source);
     const int width = source.GetWidth(), height = source.GetHeight();
     target.SetSize(width, height, target.GetDepthClass());
     const Blend blend{Bgr::FromRGB(color)};

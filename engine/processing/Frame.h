@@ -10,6 +10,7 @@ namespace varnelo {
 // The target becomes source (a different picture) framed in color, keeping the target's
 // depth. A picture of width or height 2 or less, or a borderWidth below 2, is filled with
 // color alone, without progress events. Otherwise progress per row: Step y, Max height − 1.
+// The target as its own source raises EPGFilter before anything changes.
 void BorderFrom(TPixelGraphic& target, bool oval, int borderWidth, TRGB color, const TPixelGraphic& source);
 
 }  // namespace varnelo

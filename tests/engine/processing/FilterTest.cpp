@@ -339,6 +339,17 @@ TEST(ApplyFilter, RefusesTheTargetAsSource) {
     EXPECT_EQ(changes, 0);
 }
 
+// A convolution filter that notes when its run ends.
+struct NotingFilter : TConvFilter {
+    std::vector<std::string>& events;
+    explicit NotingFilter(std::vector<std::string>& log) : events(log) {}
+    void EndFilter() override {
+        events.push_back("endFilter");
+        TConvFilter::EndFilter();
+    }
+};
+
+// EndFilter comes between OnProgressEnd and the change notification, once.
 TEST(ApplyFilter, ReportsEveryRowAndStopsOnAbort) {
     TPixelGraphic source, target;
     PaintNoise(source, 6, 5, 4);
@@ -352,11 +363,11 @@ TEST(ApplyFilter, ReportsEveryRowAndStopsOnAbort) {
         events.push_back(std::to_string(step) + "/" + std::to_string(max));
         abort = step == 1;
     };
-    TConvFilter filter;
+    NotingFilter filter(events);
     filter.SetSharpenKernel(TBlurKind::bkGauss, false, 1, 50);
     ApplyFilter(target, filter, source);
     // The resize fires its own change first.
-    EXPECT_EQ(events, (std::vector<std::string>{"change", "start", "0/4", "1/4", "end", "change"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"change", "start", "0/4", "1/4", "end", "endFilter", "change"}));
     EXPECT_NE(target.GetRawPixel(3, 1), 0u);
     for (int x = 0; x < 6; ++x) EXPECT_EQ(target.GetRawPixel(x, 2), 0u);
     EXPECT_EQ(filter.Source(), nullptr);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Errors.h"
+
 namespace varnelo {
 namespace {
 
@@ -98,6 +100,26 @@ TEST(Frame, NarrowPicturesAndWidthsBelowTwoAreFilledWithoutProgress) {
     target.OnChange = [&](void*) { ++changes; };
     BorderFrom(target, false, 5, White, empty);
     EXPECT_EQ(changes, 1);
+}
+
+// As the filter does, instead of framing a picture it has already overwritten.
+TEST(Frame, RefusesTheTargetAsSource) {
+    TPixelGraphic picture;
+    Flat(picture, 6, 5, 0x123456);
+    int events = 0;
+    picture.OnProgressStart = [&](void*) { ++events; };
+    picture.OnChange = [&](void*) { ++events; };
+    for (const bool oval : {false, true}) {
+        try {
+            BorderFrom(picture, oval, 2, White, picture);
+            ADD_FAILURE() << "no error";
+        } catch (const EPGFilter& e) {
+            EXPECT_STREQ(e.what(), "Cannot apply this filter to a source that is identical to the target");
+        }
+    }
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(picture.GetRawPixel(0, 0), 0x123456u);
+    EXPECT_EQ(picture.GetRawPixel(3, 2), 0x123456u);
 }
 
 TEST(Frame, AbortAtTheFirstReportLeavesOnlyRowZero) {

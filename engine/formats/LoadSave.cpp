@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "engine/core/Settings.h"
-#include "engine/core/TemporaryFile.h"
+#include "engine/core/SaveFile.h"
 #include "engine/core/WarningBox.h"
 #include "engine/formats/FileFormat.h"
 #include "engine/processing/Gamma.h"
@@ -174,14 +174,7 @@ void SaveToStreamByExtension(TPixelGraphic& picture, TStream& stream, const std:
 }
 
 void SaveToFile(TPixelGraphic& picture, const std::filesystem::path& fileName) {
-    // Through a link, the file it names is replaced, not the link.
-    std::error_code error;
-    std::filesystem::path target = fileName;
-    if (std::filesystem::is_symlink(fileName, error)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(fileName, error);
-        if (!error) target = resolved;
-    }
-    TTemporaryFile file(target);
+    TSaveFile file(fileName);
     SaveToStreamByExtension(picture, file, ExtractExtensionLower(fileName.string()));
     file.Commit();
 }

@@ -71,9 +71,9 @@ void ReadData(TPixelGraphic& picture, TStream& stream);
 // picture's SaveColorResWarningAction asks for; a refusal raises EPGCannotWriteColorRes.
 // The picture changes only in its palette identity.
 void SaveToStreamByExtension(TPixelGraphic& picture, TStream& stream, const std::string& ext);
-// Saves by the file name's extension into a new file beside the target, which replaces the
-// target only once it is complete and on the disk; after any failure the target is as it
-// was and no new file remains.
+// Saves by the file name's extension. The file is changed only once the new contents are
+// complete; after any failure it is as it was and no new file remains (TSaveFile says where
+// the bytes go, and what the file keeps).
 void SaveToFile(TPixelGraphic& picture, const std::filesystem::path& fileName);
 
 }  // namespace varnelo

@@ -2,7 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -397,6 +410,297 @@ TEST_F(SaveToFileTest, FailureKeepsTheExistingFile) {
     EXPECT_EQ(FileBytes(other), before);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"keep.gif", "keep.tst"}));
     EXPECT_EQ(Message([&] { SaveToFile(picture, folder / "missing" / "x.bmp"); }).substr(0, 20), "Cannot create file: ");
+}
+
+// Runs body in a child process once prepare has succeeded there, and gives what body
+// returned, or the reason why prepare could not do its part.
+struct TChildOutcome {
+    std::string skipped = {};
+    std::string result = {};
+};
+TChildOutcome InChildProcess(const std::function<std::string()>& prepare, const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {.skipped = "no pipe"};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return {.skipped = "no fork"};
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message;
+        try {
+            const std::string reason = prepare();
+            message = reason.empty() ? "R" + body() : "S" + reason;
+        } catch (const std::exception& e) {
+            message = std::string("Rexception: ") + e.what();
+        }
+        for (std::size_t done = 0; done < message.size();) {
+            const ssize_t n = ::write(channel[1], message.data() + done, message.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || message.empty()) return {.result = "the child process ended abnormally"};
+    if (message[0] == 'S') return {.skipped = message.substr(1)};
+    return {.result = message.substr(1)};
+}
+
+// The user the permission tests save as: root passes every permission check, so a test
+// run as root saves as nobody.
+constexpr uid_t Nobody = 65534;
+uid_t SavingUser() { return ::geteuid() == 0 ? Nobody : ::geteuid(); }
+
+std::string DropToOrdinaryUser() {
+    if (::geteuid() != 0) return {};
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0)
+        return std::string("cannot drop root's privileges: ") + std::strerror(errno);
+    return {};
+}
+
+// An ordinary user may mount a disk of its own inside a user namespace of its own.
+bool BecomeRootOfOwnNamespace() {
+    const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
+    if (::unshare(CLONE_NEWUSER) != 0) return false;
+    const auto put = [](const char* file, const std::string& text) { return (std::ofstream(file) << text).flush().good(); };
+    return put("/proc/self/setgroups", "deny") && put("/proc/self/uid_map", "0 " + uid + " 1") && put("/proc/self/gid_map", "0 " + gid + " 1");
+}
+
+// Gives a path to the saving user (where the test may), with the mode.
+void HandOver(const fs::path& path, mode_t mode, uid_t owner) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+struct ::stat StatOf(const fs::path& path) {
+    struct ::stat s {};
+    ::lstat(path.c_str(), &s);
+    return s;
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Text(const fs::path& path) {
+    const std::vector<char> bytes = FileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> EntriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The bytes SaveToFile should put anywhere for the picture, as a BMP.
+std::string BmpText(const TPixelGraphic& picture) {
+    TMemoryStream stream;
+    SaveToStream(picture, stream);
+    return {stream.Bytes().begin(), stream.Bytes().end()};
+}
+
+TEST_F(SaveToFileTest, PermissionsAreCheckedAsAnOrdinaryUserWouldMeetThem) {
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;  // 0: no file yet
+        bool someoneElses;
+        bool german;
+        const char* error;  // nullptr: saved, in place or by a new file
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"writable file", 0755, 0644, false, false, nullptr, false},
+        {"read-only file", 0755, 0444, false, false, "Cannot create file: ", false},
+        {"read-only file, in German", 0755, 0444, false, true, "Datei kann nicht erstellt werden: ", false},
+        {"read-only file in a read-only folder", 0555, 0444, false, false, "Cannot create file: ", false},
+        {"new file in a read-only folder", 0555, 0, false, false, "Cannot create file: ", false},
+        {"writable file in a read-only folder", 0555, 0644, false, false, nullptr, true},
+        {"someone else's file that all may write", 0777, 0666, true, false, nullptr, true},
+    };
+    TPixelGraphic picture;
+    Paint24(picture, 7, 5);
+    const std::string saved = BmpText(picture);
+    HandOver(folder.Path(), 0755, SavingUser());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (c.someoneElses && ::geteuid() != 0) continue;  // only root can make such a file
+        const fs::path place = folder / std::to_string(i);
+        const fs::path file = place / "picture.bmp";
+        fs::create_directory(place);
+        if (c.fileMode != 0) {
+            WriteText(file, "the old file");
+            HandOver(file, c.fileMode, c.someoneElses ? ::geteuid() : SavingUser());
+        }
+        HandOver(place, c.folderMode, SavingUser());
+        const struct ::stat before = StatOf(file);
+
+        const TChildOutcome outcome = InChildProcess(DropToOrdinaryUser, [&] {
+            PGGermanMessages = c.german;
+            return Message([&] { SaveToFile(picture, file); });
+        });
+        if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+        if (c.error != nullptr) {
+            EXPECT_EQ(outcome.result, c.error + file.string() + " (Permission denied)");
+            EXPECT_EQ(EntriesOf(place), c.fileMode != 0 ? std::vector<std::string>{"picture.bmp"} : std::vector<std::string>{});
+            if (c.fileMode != 0) {
+                EXPECT_EQ(Text(file), "the old file");
+            }
+        } else {
+            EXPECT_EQ(outcome.result, "no error");
+            EXPECT_EQ(EntriesOf(place), std::vector<std::string>{"picture.bmp"});
+            EXPECT_EQ(Text(file), saved);
+            const struct ::stat after = StatOf(file);
+            EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);  // in place where neither folder nor owner allow a new file
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+    }
+}
+
+TEST_F(SaveToFileTest, AReplacedFileKeepsItsOwnerModeAndAttributes) {
+    const fs::path file = folder / "picture.bmp";
+    WriteText(file, "the old file");
+    HandOver(file, 02640, SavingUser());  // as root, a file of somebody else's
+    const bool attributes = ::setxattr(file.c_str(), "user.comment", "holiday", 7, 0) == 0;
+    const struct ::stat before = StatOf(file);
+    TPixelGraphic picture;
+    Paint24(picture, 3, 2);
+    SaveToFile(picture, file);
+
+    const struct ::stat after = StatOf(file);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the old one's place in one step
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Text(file), BmpText(picture));
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(file.c_str(), "user.comment", value, sizeof value), 7);
+        EXPECT_STREQ(value, "holiday");
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"picture.bmp"});
+}
+
+TEST_F(SaveToFileTest, LinksFifosAndLongNamesAreSavedWhereTheyLead) {
+    TPixelGraphic picture;
+    Paint24(picture, 5, 4);
+    const std::string saved = BmpText(picture);
+    fs::create_directory(folder / "real");
+
+    // A link to a file, a dangling link, and a dangling chain of a relative and an absolute link.
+    WriteText(folder / "real" / "a.bmp", "the old file");
+    fs::create_symlink("real/a.bmp", folder / "link-a.bmp");
+    fs::create_symlink(folder / "real" / "b.bmp", folder / "link-b.bmp");
+    fs::create_symlink("link-c2.bmp", folder / "link-c.bmp");
+    fs::create_symlink(folder / "real" / "c.bmp", folder / "link-c2.bmp");
+    for (const char* link : {"link-a.bmp", "link-b.bmp", "link-c.bmp"}) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(Message([&] { SaveToFile(picture, folder / link); }), "no error");
+        EXPECT_TRUE(fs::is_symlink(folder / link));
+    }
+    EXPECT_EQ(EntriesOf(folder / "real"), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) EXPECT_EQ(Text(folder / "real" / name), saved) << name;
+
+    // Two names of one file: both see the new contents.
+    WriteText(folder / "one.bmp", "the old file");
+    fs::create_hard_link(folder / "one.bmp", folder / "two.bmp");
+    SaveToFile(picture, folder / "two.bmp");
+    EXPECT_EQ(Text(folder / "one.bmp"), saved);
+    EXPECT_EQ(fs::hard_link_count(folder / "two.bmp"), 2u);
+
+    // A FIFO stays one, and its reader gets the file. The pipe's buffer takes the whole file.
+    const fs::path fifo = folder / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(Message([&] { SaveToFile(picture, fifo); }), "no error");
+    std::string received(saved.size() + 1, '\0');
+    const ssize_t n = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    EXPECT_EQ(received, saved);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // The longest name the system allows saves, one byte more is refused as it stands.
+    const fs::path longest = folder / (std::string(251, 'x') + ".bmp");
+    EXPECT_EQ(Message([&] { SaveToFile(picture, longest); }), "no error");
+    EXPECT_EQ(Text(longest), saved);
+    const fs::path tooLong = folder / (std::string(252, 'x') + ".bmp");
+    EXPECT_EQ(Message([&] { SaveToFile(picture, tooLong); }), "Cannot create file: " + tooLong.string() + " (File name too long)");
+    const std::vector<std::string> entries = Entries();
+    EXPECT_EQ(entries.size(), 9u);  // real, four links, one, two, the FIFO, the longest name
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const std::string& e) { return e[0] == '.'; }));
+}
+
+TEST_F(SaveToFileTest, WriteErrorsNameTheFileAndTheReason) {
+    TPixelGraphic picture;
+    Paint24(picture, 200, 200);  // 120 kB as a BMP
+
+    // A device that is always full, behind a name that tells the format. Saved as an
+    // ordinary user, who could not put another file in its folder either.
+    fs::create_symlink("/dev/full", folder / "full.bmp");
+    HandOver(folder.Path(), 0755, SavingUser());
+    const TChildOutcome full = InChildProcess(DropToOrdinaryUser, [&] {
+        std::string messages = Message([&] { SaveToFile(picture, folder / "full.bmp"); });
+        PGGermanMessages = true;
+        return messages + "|" + Message([&] { SaveToFile(picture, folder / "full.bmp"); });
+    });
+    if (full.skipped.empty()) {
+        const std::string name = (folder / "full.bmp").string();
+        EXPECT_EQ(full.result, "Cannot write file: " + name + " (No space left on device)|Datei kann nicht geschrieben werden: " + name +
+                                   " (No space left on device)");
+    }
+
+    // A file size limit, met while the new file is written beside the old one.
+    const fs::path file = folder / "picture.bmp";
+    WriteText(file, "the old file");
+    const TChildOutcome limited = InChildProcess(
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{.rlim_cur = 4096, .rlim_max = RLIM_INFINITY};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? std::string() : std::string("no file size limit");
+        },
+        [&] { return Message([&] { SaveToFile(picture, file); }); });
+    ASSERT_EQ(limited.skipped, "");
+    EXPECT_EQ(limited.result, "Cannot write file: " + file.string() + " (File too large)");
+    EXPECT_EQ(Text(file), "the old file");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"full.bmp", "picture.bmp"}));
+
+    // A full disk, written beside the old file and in place of one with two names: a disk
+    // of 64 kB of its own, where the system lets the test mount one.
+    const fs::path disk = folder / "disk";
+    fs::create_directory(disk);
+    const TChildOutcome outcome = InChildProcess(
+        [&] {
+            if (::geteuid() != 0 && !BecomeRootOfOwnNamespace()) return std::string("no namespace of its own: ") + std::strerror(errno);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+                return std::string("cannot mount a small disk: ") + std::strerror(errno);
+            return std::string();
+        },
+        [&] {
+            WriteText(disk / "single.bmp", "the old file");
+            WriteText(disk / "one.bmp", "the old file");
+            fs::create_hard_link(disk / "one.bmp", disk / "two.bmp");
+            std::string report;
+            for (const char* name : {"single.bmp", "two.bmp"}) report += Message([&] { SaveToFile(picture, disk / name); }) + "|";
+            for (const std::string& name : EntriesOf(disk)) report += name + "=" + Text(disk / name) + "|";
+            return report;
+        });
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    const std::string reason = " (No space left on device)|";
+    EXPECT_EQ(outcome.result, "Cannot write file: " + (disk / "single.bmp").string() + reason + "Cannot write file: " + (disk / "two.bmp").string() +
+                                  reason + "one.bmp=the old file|single.bmp=the old file|two.bmp=the old file|");
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include "components/dialogs/PreviewWorker.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "engine/formats/LoadSave.h"
+#include "engine/image/PaletteCopy.h"
+#include "engine/processing/Quantize.h"
+#include "engine/processing/Resample.h"
+#include "platform/Clock.h"
+
+namespace varnelo {
+
+QEvent::Type TPGPreviewProgressEvent::EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type TPGPreviewReadyEvent::EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void TPreviewInbox::Post(QEvent* event) {
+    std::lock_guard lock(mutex_);
+    if (receiver_ != nullptr)
+        QCoreApplication::postEvent(receiver_, event);
+    else
+        delete event;
+}
+
+void TPreviewInbox::Close() {
+    std::lock_guard lock(mutex_);
+    receiver_ = nullptr;
+}
+
+TPreviewSize PreviewSizeInBox(int width, int height, int boxWidth, int boxHeight) {
+    boxWidth = std::max(boxWidth, 1);
+    boxHeight = std::max(boxHeight, 1);
+    if (width <= boxWidth && height <= boxHeight) return {std::max(width, 1), std::max(height, 1)};
+    const double q = double(width) / height, b = double(boxWidth) / boxHeight;
+    // The truncation can reach 0 for a long thin picture; a preview keeps one pixel.
+    if (b >= q) return {std::max(int(boxHeight * q), 1), boxHeight};
+    return {boxWidth, std::max(int(boxWidth / q), 1)};
+}
+
+TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread(bool noWork, std::shared_ptr<TPreviewInbox> inbox,
+                                                                       TPreviewRequest request)
+    : noWork_(noWork), inbox_(std::move(inbox)), request_(std::move(request)) {}
+
+void TCreateOpenSaveDialogPaintPGThread::Progress(int step, int max, bool& abort) {
+    if (max > 0) {
+        const int percent = static_cast<int>(std::int64_t{step} * 100 / max);
+        const std::int64_t tick = TickCount();
+        if (percent != lastPercent_ && (tick / 100 != lastTick_ / 100 || percent / 16 != lastPercentStep_)) {
+            lastPercentStep_ = percent / 16;
+            lastPercent_ = percent;
+            lastTick_ = tick;
+            inbox_->Post(new TPGPreviewProgressEvent(request_.Build, phase_, subPhase_, percent));
+        }
+    }
+    abort = isInterruptionRequested();
+}
+
+std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::StretchedInto(std::unique_ptr<TPixelGraphic> target,
+                                                                                const TPixelGraphic& source) {
+    ++phase_;
+    target->OnProgress = [this](void*, int step, int max, bool& abort) { Progress(step, max, abort); };
+    StretchFrom(*target, source);
+    target->OnProgress = {};
+    return target;
+}
+
+std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::Reduced(std::unique_ptr<TPixelGraphic> picture) {
+    const int bits = request_.ScreenBits;
+    if (bits > 8) return picture;
+    auto reduced = std::make_unique<TPixelGraphic>();
+    if (bits < 8) {
+        reduced->SetSize(picture->GetWidth(), picture->GetHeight(), DepthClass::Bits4);
+        reduced->SetPaletteIdent(TPaletteIdent::pSys16);
+        return StretchedInto(std::move(reduced), *picture);
+    }
+    reduced->SetSize(picture->GetWidth(), picture->GetHeight(), DepthClass::Bits8);
+    const bool trueColor = picture->GetDepthClass() == DepthClass::Bits24;
+    const TPaletteIdent choice = trueColor ? request_.Palette8BitSys24BitGraphic : request_.Palette8BitSys8BitGraphic;
+    if (choice == TPaletteIdent::pOptimized252Sys16)
+        CreateOptimizedPalette(*reduced, *picture, 252, true);  // before a progress handler: it neither reports nor stops
+    else if (!trueColor && choice == TPaletteIdent::pSource)
+        CopyPaletteFrom(*reduced, *picture);
+    else
+        reduced->SetPaletteIdent(choice);
+    return StretchedInto(std::move(reduced), *picture);
+}
+
+void TCreateOpenSaveDialogPaintPGThread::run() {
+    if (noWork_) return;
+    phase_ = 1;
+    lastPercent_ = 0;
+    lastPercentStep_ = 0;
+    lastTick_ = TickCount();
+    subPhase_ = 0;
+    // Only a regular file is opened: a pipe or a device could keep the reader waiting for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(request_.FileName, error)) return;
+    try {
+        auto picture = std::make_unique<TPixelGraphic>();
+        picture->OnProgress = [this](void*, int step, int max, bool& abort) { Progress(step, max, abort); };
+        picture->SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+        picture->SetFastRead(true);
+        LoadFromFile(*picture, request_.FileName);
+        picture->OnProgress = {};
+        if (!isInterruptionRequested()) {
+            const TPreviewSize size = PreviewSizeInBox(picture->GetWidth(), picture->GetHeight(), request_.BoxWidth, request_.BoxHeight);
+            if (size.Width != picture->GetWidth() || size.Height != picture->GetHeight()) {
+                auto shrunk = std::make_unique<TPixelGraphic>();
+                shrunk->SetSize(size.Width, size.Height, DepthClass::Bits24);
+                shrunk->SetStretchMode(request_.StretchMode);
+                picture = StretchedInto(std::move(shrunk), *picture);
+            }
+            if (!isInterruptionRequested()) picture = Reduced(std::move(picture));
+        }
+        if (!isInterruptionRequested() && !picture->GetEmpty())
+            inbox_->Post(new TPGPreviewReadyEvent(request_.Build, std::move(picture)));
+    } catch (...) {
+        // A file that cannot be read has no preview; the pictures go with the stack.
+    }
+}
+
+}  // namespace varnelo

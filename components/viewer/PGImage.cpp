@@ -1,0 +1,753 @@
+#include "components/viewer/PGImage.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+
+#include "components/viewer/PaintWorker.h"
+#include "engine/core/Errors.h"
+#include "engine/formats/LoadSave.h"
+#include "engine/image/PaletteCopy.h"
+#include "platform/Cursors.h"
+#include "platform/Screen.h"
+
+namespace varnelo {
+
+namespace {
+
+std::filesystem::path ToPath(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
+
+// Runs its action when the scope ends, however it ends.
+template <class F>
+class TScopeExit {
+public:
+    explicit TScopeExit(F action) : action_(std::move(action)) {}
+    ~TScopeExit() { action_(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+    F action_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the box
+
+TPicBox::TPicBox(TPGImage* viewer) : QWidget(viewer->viewport()), viewer_(viewer) {
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+}
+
+void TPicBox::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    pressed_ = event->button() == Qt::LeftButton;
+    pressAt_ = p;
+    if (DragMode == TDragMode::dmAutomatic && event->button() == Qt::LeftButton) return;
+    if (ViewerMouseDown) ViewerMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+    if (UserMouseDown) UserMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TPicBox::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (DragMode == TDragMode::dmAutomatic && pressed_ && (event->buttons() & Qt::LeftButton) &&
+        (p - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressed_ = false;
+        StartDrag();
+        return;
+    }
+    if (ViewerMouseMove) ViewerMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
+    if (UserMouseMove) UserMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+void TPicBox::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(p);
+    pressed_ = false;
+    if (UserMouseUp) UserMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+    if (ViewerMouseUp) ViewerMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+    if (click && OnClick) OnClick(this);
+}
+
+void TPicBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
+}
+
+void TPicBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (ViewerPaint) ViewerPaint(this, painter);
+    if (UserPaint) UserPaint(this, painter);
+}
+
+void TPicBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (PopupMenu) {
+        PopupMenu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TPicBox::StartDrag() {
+    QDrag drag(this);
+    drag.setMimeData(new QMimeData);
+    drag.setDragCursor(DragCursor.pixmap(), Qt::MoveAction);
+    if (OnStartDrag) OnStartDrag(this, drag);
+    const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    if (OnEndDrag) OnEndDrag(this, action);
+}
+
+void TPicBox::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TPicBox::dragMoveEvent(QDragMoveEvent* event) {
+    bool accept = false;
+    if (OnDragOver) OnDragOver(this, *event, accept);
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPicBox::dropEvent(QDropEvent* event) {
+    if (OnDragDrop) OnDragDrop(this, *event);
+    event->acceptProposedAction();
+}
+
+bool TPicBox::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const bool show = ParentShowHint ? viewer_->GetShowHint() : ShowHint;
+        if (!show || Hint.isEmpty()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------- the viewer
+
+TPGImage::TPGImage(QWidget* parent) : QAbstractScrollArea(parent), box_(new TPicBox(this)) {
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+    setFocusPolicy(Qt::StrongFocus);
+    color_ = palette().color(QPalette::Button);
+    picBoxFrameColor_ = palette().color(QPalette::Dark);
+    clockColors_ = {palette().color(QPalette::Dark), palette().color(QPalette::Button)};
+    box_->Color = palette().color(QPalette::Button);
+    box_->setGeometry(0, 0, 0, 0);
+    box_->ViewerMouseDown = [this](void*, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { PicBoxMouseDown(b, s, x, y); };
+    box_->ViewerMouseMove = [this](void*, Qt::MouseButtons b, Qt::KeyboardModifiers s, int x, int y) { PicBoxMouseMove(b, s, x, y); };
+    box_->ViewerMouseUp = [this](void*, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { PicBoxMouseUp(b, s, x, y); };
+    box_->ViewerPaint = [this](void*, QPainter& painter) { PicBoxPaint(painter); };
+    worker_ = std::make_unique<TCreatePaintPGThread>();
+    resize(100, 100);
+}
+
+TPGImage::~TPGImage() {
+    StopWorker();
+    worker_.reset();
+}
+
+void TPGImage::StopWorker() {
+    if (worker_) worker_->Stop();
+}
+
+void TPGImage::MarkPaintCopyStale() {
+    paintCopyStale_ = true;
+    liveBuild_ = 0;
+    buildFailed_ = false;
+}
+
+void TPGImage::DiscardPaintPixelGraphic() {
+    if (!(keepOldPaintCopy_ && useThread_)) paintCopy_.reset();
+    MarkPaintCopyStale();
+}
+
+void TPGImage::HookPixelGraphicEvents(TPixelGraphic& picture) {
+    picture.OnChange = [this](void*) { PixelGraphicChanged(); };
+    picture.OnProgressStart = [this](void* sender) {
+        if (OnPixelGraphicProgressStart) OnPixelGraphicProgressStart(sender);
+    };
+    picture.OnProgress = [this](void* sender, int step, int max, bool& abort) {
+        if (OnPixelGraphicProgress) OnPixelGraphicProgress(sender, step, max, abort);
+    };
+    picture.OnProgressEnd = [this](void* sender) {
+        if (OnPixelGraphicProgressEnd) OnPixelGraphicProgressEnd(sender);
+    };
+}
+
+void TPGImage::ReplacePicture(std::unique_ptr<TPixelGraphic> picture) {
+    StopWorker();
+    picture_ = std::move(picture);
+    DiscardPaintPixelGraphic();
+    if (picture_) HookPixelGraphicEvents(*picture_);
+    PixelGraphicChanged();
+}
+
+void TPGImage::LoadFromFile(const QString& fileName) {
+    fileName_.clear();
+    if (showHourGlass_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool restoreCursor = showHourGlass_;
+    const TScopeExit afterwards([&] {
+        if (restoreCursor) QApplication::restoreOverrideCursor();
+        PixelGraphicChanged();
+    });
+    StopWorker();
+    picture_.reset();
+    DiscardPaintPixelGraphic();
+    if (!fileName.mid(fileName.lastIndexOf('/') + 1).isEmpty()) {
+        auto loaded = std::make_unique<TPixelGraphic>();
+        loaded->SetReadWarningAction(readWarningAction_);
+        loaded->SetBackGroundColor(backGroundColor_);
+        varnelo::LoadFromFile(*loaded, ToPath(fileName));
+        HookPixelGraphicEvents(*loaded);
+        picture_ = std::move(loaded);
+    }
+    fileName_ = fileName;
+}
+
+void TPGImage::SaveToFile(const QString& fileName) {
+    fileName_.clear();
+    if (!picture_ || picture_->GetEmpty())
+        throw EPGEmpty({.de = "PixelGraphic ist leer", .en = "PixelGraphic is empty"});
+    StopWorker();
+    varnelo::SaveToFile(*picture_, ToPath(fileName));
+    fileName_ = fileName;
+}
+
+void TPGImage::AssignPixelGraphic(const TPixelGraphic* picture) {
+    StopWorker();
+    std::unique_ptr<TPixelGraphic> copy;
+    if (picture != nullptr) {
+        copy = std::make_unique<TPixelGraphic>();
+        copy->Assign(*picture);
+    }
+    ReplacePicture(std::move(copy));
+}
+
+void TPGImage::SetPixelGraphic(std::unique_ptr<TPixelGraphic> picture) {
+    if (picture && picture.get() == picture_.get()) {
+        // The viewer's own picture handed back: it stays, and only its change is announced.
+        [[maybe_unused]] TPixelGraphic* own = picture.release();
+        PixelGraphicChanged();
+        return;
+    }
+    ReplacePicture(std::move(picture));
+}
+
+TPixelGraphic* TPGImage::WaitForPixelGraphic() {
+    StopWorker();
+    return picture_.get();
+}
+
+int TPGImage::ScrollBarExtent() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
+
+void TPGImage::PixelGraphicChanged() {
+    StopWorker();
+    pictureWidth_ = picture_ ? picture_->GetWidth() : 0;
+    pictureHeight_ = picture_ ? picture_->GetHeight() : 0;
+    const TSize64 size = AutoSizeFor(pictureWidth_, pictureHeight_, GetFrameWidth(), ScrollBarExtent(), ScrollBarExtent(),
+                                     {autoSizeMinWidth_, autoSizeMaxWidth_, autoSizeMinHeight_, autoSizeMaxHeight_});
+    const int width = static_cast<int>(std::min<std::int64_t>(size.width, 2147483647));
+    const int height = static_cast<int>(std::min<std::int64_t>(size.height, 2147483647));
+    if (OnNewAutoSize) OnNewAutoSize(this, width, height);
+    MarkPaintCopyStale();
+    const int widgetWidth = static_cast<int>(std::min<std::int64_t>(width, MaxBoxExtent));
+    const int widgetHeight = static_cast<int>(std::min<std::int64_t>(height, MaxBoxExtent));
+    if (autoSize_ && (widgetWidth != this->width() || widgetHeight != this->height())) {
+        resize(widgetWidth, widgetHeight);
+        box_->setGeometry(0, 0, 0, 0);
+        ArrangePicBox(true);
+    } else {
+        ArrangePicBox(false);
+    }
+    if (OnPixelGraphicChange) OnPixelGraphicChange(this);
+}
+
+TFitInput TPGImage::FitInputNow() const {
+    TFitInput in;
+    in.pictureWidth = pictureWidth_;
+    in.pictureHeight = pictureHeight_;
+    in.clientWidth = width() - 2 * GetFrameWidth();
+    in.clientHeight = height() - 2 * GetFrameHeight();
+    in.hScrollBarHeight = in.vScrollBarWidth = ScrollBarExtent();
+    in.stretch = stretch_;
+    in.zoomFactor = zoomFactor_;
+    in.center = center_;
+    return in;
+}
+
+void TPGImage::ArrangePicBox(bool force) {
+    const TFit fit = FitPicture(FitInputNow());
+    fit_ = fit;
+    if (fit.zoom != actualZoom_) {
+        actualZoom_ = fit.zoom;
+        if (OnZoomFactorChange) OnZoomFactorChange(this);
+    }
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    bool rearrange = box_->width() != fit.width || box_->height() != fit.height;
+    if (rearrangeAlways_ || force) {
+        rearrange = rearrange || box_->x() != fit.left || box_->y() != fit.top;
+        if (center_)
+            rearrange = rearrange || (fit.hScrollBar && fit.hPosition != h->value()) || (fit.vScrollBar && fit.vPosition != v->value());
+        else
+            rearrange = rearrange || h->value() != 0 || v->value() != 0;
+    }
+    if (rearrange) {
+        inArrange_ = true;
+        const TScopeExit done([this] { inArrange_ = false; });
+        setHorizontalScrollBarPolicy(fit.hScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(fit.vScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        h->setRange(0, static_cast<int>(std::max<std::int64_t>(0, fit.left + fit.width - fit.viewWidth)));
+        v->setRange(0, static_cast<int>(std::max<std::int64_t>(0, fit.top + fit.height - fit.viewHeight)));
+        h->setPageStep(static_cast<int>(std::max<std::int64_t>(1, fit.viewWidth)));
+        v->setPageStep(static_cast<int>(std::max<std::int64_t>(1, fit.viewHeight)));
+        h->setValue(0);
+        v->setValue(0);
+        if (center_) {
+            if (fit.hScrollBar) h->setValue(static_cast<int>(fit.hPosition));
+            if (fit.vScrollBar) v->setValue(static_cast<int>(fit.vPosition));
+        }
+        box_->setGeometry(static_cast<int>(fit.left) - h->value(), static_cast<int>(fit.top) - v->value(),
+                          static_cast<int>(fit.width), static_cast<int>(fit.height));
+    }
+    Invalidate();
+}
+
+void TPGImage::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    box_->setGeometry(0, 0, 0, 0);
+    ArrangePicBox(true);
+}
+
+void TPGImage::scrollContentsBy(int dx, int dy) {
+    if (inArrange_) return;
+    viewport()->scroll(dx, dy);
+}
+
+void TPGImage::wheelEvent(QWheelEvent* event) {
+    QPoint delta = event->pixelDelta();
+    if (delta.isNull()) {
+        const QPoint steps = event->angleDelta() / 120.0 * QApplication::wheelScrollLines() * 20;
+        delta = steps;
+        if (delta.isNull()) delta = event->angleDelta() / 4;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) delta = QPoint(delta.y(), delta.x());
+    const QPoint before(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    horizontalScrollBar()->setValue(before.x() - delta.x());
+    verticalScrollBar()->setValue(before.y() - delta.y());
+    const bool moved = before != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    event->setAccepted(moved);
+}
+
+void TPGImage::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (QWindow* window = this->window()->windowHandle())
+        connect(window, &QWindow::screenChanged, this, [this] { DisplayChanged(); }, Qt::UniqueConnection);
+}
+
+void TPGImage::DisplayChanged() {
+    MarkPaintCopyStale();
+    Invalidate();
+}
+
+void TPGImage::Invalidate() {
+    viewport()->update();
+    box_->update();
+}
+
+TEdgeRect TPGImage::BoxRect() const {
+    const QRect g = box_->geometry();
+    return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+QColor TPGImage::EffectivePicBoxColor() const { return box_->ParentColor ? color_ : box_->Color; }
+
+// ---------------------------------------------------------------- display copy
+
+bool TPGImage::UpdatePaintPixelGraphic() {
+    const int boxWidth = box_->width(), boxHeight = box_->height();
+    if (stretchMode_ != TStretchMode::smFast && !reduceOnLoad_ && (boxWidth != paintWidth_ || boxHeight != paintHeight_))
+        MarkPaintCopyStale();
+    TDisplayCopyInput in;
+    in.screenBits = ScreenBitsPerPixel();
+    in.hasPicture = picture_ != nullptr;
+    if (picture_) {
+        in.pictureBits = picture_->GetBitsPerPixel();
+        in.pictureIdent = picture_->GetPaletteIdent();
+    }
+    in.stretchMode = stretchMode_;
+    in.boxDiffersFromPicture = boxWidth != pictureWidth_ || boxHeight != pictureHeight_;
+    in.reduceOnLoad = reduceOnLoad_;
+    in.stale = paintCopyStale_;
+    in.allow24BitStretch = allow24BitStretch_;
+    in.palette8BitSys24BitGraphic = palette8For24_;
+    in.palette8BitSys8BitGraphic = palette8For8_;
+    const bool needed = DisplayCopyNeeded(in);
+    if ((paintCopyStale_ && !(keepOldPaintCopy_ && useThread_)) || !needed) {
+        if (paintCopy_) {
+            StopWorker();
+            paintCopy_.reset();
+        }
+    }
+    if (!needed) return false;
+    if (!paintCopyStale_ && (paintCopy_ || buildFailed_ || !worker_->Stopped())) return true;
+
+    StopWorker();
+    if (!(keepOldPaintCopy_ && useThread_)) paintCopy_.reset();
+    progressPhase_ = 1;
+    progressPercent_ = 0;
+    const TDisplayCopyPlan plan = PlanDisplayCopy(in);
+    const int width = plan.boxSize ? boxWidth : pictureWidth_;
+    const int height = plan.boxSize ? boxHeight : pictureHeight_;
+    paintWidth_ = width;
+    paintHeight_ = height;
+    paintCopyStale_ = false;
+    try {
+        picture_->CompletePendingDrawing();
+        TCreatePaintPGThread::TJob job;
+        job.picture = picture_.get();
+        job.optimizePalette = plan.optimizePalette;
+        if (plan.helpCopy) {
+            job.helpCopy = std::make_unique<TPixelGraphic>();
+            job.helpCopy->SetSize(width, height, DepthClass::Bits24);
+            job.helpCopy->SetStretchMode(stretchMode_);
+        }
+        job.paintCopy = std::make_unique<TPixelGraphic>();
+        TPixelGraphic& copy = *job.paintCopy;
+        copy.SetSize(width, height, plan.depth);
+        if (plan.standardPalette != TPaletteIdent::pNone) copy.SetPaletteIdent(plan.standardPalette);
+        if (plan.copySourcePalette) CopyPaletteFrom(copy, *picture_);
+        copy.SetStretchMode(stretchMode_);
+        copy.SetDither(dither_);
+        copy.SetDitherErrorLimit(ditherErrorLimit_);
+        copy.SetDitherErrorLimitAuto(ditherErrorLimitAuto_);
+        copy.SetDitherErrorLimitSoft(ditherErrorLimitSoft_);
+        copy.SetRGBWeighting(rgbWeighting_);
+        const std::uint64_t build = ++buildCounter_;
+        worker_ = std::make_unique<TCreatePaintPGThread>(std::move(job), useThread_ ? this : nullptr, build);
+        liveBuild_ = build;
+        if (useThread_) {
+            worker_->start();
+        } else {
+            worker_->OnReady = [this](std::unique_ptr<TPixelGraphic> ready) { PaintPixelGraphicReady(std::move(ready)); };
+            worker_->OnProgress = [this](int phase, int percent) { PaintProgress(phase, percent); };
+            worker_->DoTheWork();
+        }
+    } catch (const std::exception&) {
+        // No copy can be made: the empty frame shows, without a clock, until the next change.
+        buildFailed_ = true;
+        liveBuild_ = 0;
+        if (!worker_) worker_ = std::make_unique<TCreatePaintPGThread>();
+    }
+    return true;
+}
+
+void TPGImage::PaintPixelGraphicReady(std::unique_ptr<TPixelGraphic> copy) {
+    if (useThread_) worker_->wait();
+    if (!copy) {
+        buildFailed_ = true;
+    } else if (reduceOnLoad_) {
+        paintCopy_.reset();
+        picture_ = std::move(copy);
+        HookPixelGraphicEvents(*picture_);
+    } else {
+        paintCopy_ = std::move(copy);
+    }
+    liveBuild_ = 0;
+    if (useThread_) Invalidate();
+}
+
+void TPGImage::PaintProgress(int phase, int percent) {
+    progressPhase_ = phase;
+    progressPercent_ = percent;
+    if (!progressClockVisible_) return;
+    for (const QPoint origin : ClockOrigins(BoxRect(), progress5Clocks_)) viewport()->update(QRect(origin, QSize(15, 15)));
+}
+
+bool TPGImage::event(QEvent* event) {
+    if (event->type() == TPaintReadyEvent::EventType()) {
+        auto* ready = static_cast<TPaintReadyEvent*>(event);
+        if (ready->Build != 0 && ready->Build == liveBuild_) PaintPixelGraphicReady(std::move(ready->Copy));
+        return true;
+    }
+    if (event->type() == TPaintProgressEvent::EventType()) {
+        const auto* progress = static_cast<TPaintProgressEvent*>(event);
+        if (progress->Build != 0 && progress->Build == liveBuild_) PaintProgress(progress->Phase, progress->Percent);
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TPGImage::Paint(QPainter& painter, const QRegion& region) {
+    if (inArrange_) return;
+    const bool useCopy = UpdatePaintPixelGraphic();
+    const TPixelGraphic* graphic = useCopy ? paintCopy_.get() : picture_.get();
+    if (graphic != nullptr && (graphic->GetEmpty() || graphic->GetWidth() <= 0 || graphic->GetHeight() <= 0)) graphic = nullptr;
+    const TEdgeRect box = BoxRect();
+    const QSize client = viewport()->size();
+    const int cr = client.width(), cb = client.height();
+    if (tiling_ == TTiling::tNone || graphic == nullptr || box.Right <= box.Left || box.Bottom <= box.Top) {
+        if (box.Top > 0) painter.fillRect(QRect(0, 0, cr, box.Top), color_);
+        if (box.Bottom < cb) painter.fillRect(QRect(0, box.Bottom, cr, cb - box.Bottom), color_);
+        if (box.Left > 0) painter.fillRect(QRect(0, 0, box.Left, cb), color_);
+        if (box.Right < cr) painter.fillRect(QRect(box.Right, 0, cr - box.Right, cb), color_);
+    }
+    if (graphic != nullptr) {
+        const TTilePaint how{tiling_, flipHorizontal_, flipVertical_};
+        for (const QRect& clip : region) {
+            painter.save();
+            painter.setClipRect(clip);
+            DrawTiles(painter, *graphic, box, client, clip, how);
+            painter.restore();
+        }
+        return;
+    }
+    DrawFramedRect(painter, box, picBoxFrameColor_, EffectivePicBoxColor());
+    if (progressClockVisible_ && !buildFailed_)
+        for (const QPoint origin : ClockOrigins(box, progress5Clocks_))
+            DrawOneClock(painter, origin, progressPhase_, progressPercent_, clockColors_);
+}
+
+bool TPGImage::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter painter(viewport());
+            Paint(painter, static_cast<QPaintEvent*>(event)->region());
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint p = mouse->position().toPoint();
+            if (OnMouseDown) OnMouseDown(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
+            if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint p = mouse->position().toPoint();
+            QCursor cursor = this->cursor();
+            if (OnSetCursor) OnSetCursor(this, cursor);
+            viewport()->setCursor(cursor);
+            if (OnMouseMove) OnMouseMove(this, mouse->buttons(), mouse->modifiers(), p.x(), p.y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint p = mouse->position().toPoint();
+            if (OnMouseUp) OnMouseUp(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
+            if (mouse->button() == Qt::LeftButton && viewport()->rect().contains(p) && OnClick) OnClick(this);
+            return true;
+        }
+        default: return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+// ---------------------------------------------------------------- properties
+
+void TPGImage::ChangeDisplaySetting() { PixelGraphicChanged(); }
+
+void TPGImage::SetActionMode(TActionMode mode) {
+    if (mode == actionMode_) return;
+    actionMode_ = mode;
+    Invalidate();
+}
+
+void TPGImage::SetAllow24BitStretch(bool on) {
+    if (on == allow24BitStretch_) return;
+    allow24BitStretch_ = on;
+    ChangeDisplaySetting();
+}
+
+void TPGImage::SetAutoSize(bool on) {
+    autoSize_ = on;
+    PixelGraphicChanged();
+}
+
+void TPGImage::ChangeAutoSizeLimit(int& field, int value) {
+    if (value == field) return;
+    field = value;
+    if (autoSize_) PixelGraphicChanged();
+}
+
+void TPGImage::SetAutoSizeMaxHeight(int value) { ChangeAutoSizeLimit(autoSizeMaxHeight_, value); }
+void TPGImage::SetAutoSizeMinHeight(int value) { ChangeAutoSizeLimit(autoSizeMinHeight_, value); }
+void TPGImage::SetAutoSizeMaxWidth(int value) { ChangeAutoSizeLimit(autoSizeMaxWidth_, value); }
+void TPGImage::SetAutoSizeMinWidth(int value) { ChangeAutoSizeLimit(autoSizeMinWidth_, value); }
+
+void TPGImage::SetCenter(bool on) {
+    if (on == center_) return;
+    center_ = on;
+    ArrangePicBox(true);
+}
+
+void TPGImage::SetColor(const QColor& color) {
+    color_ = color;
+    Invalidate();
+}
+
+void TPGImage::SetDither(bool on) {
+    if (on == dither_) return;
+    dither_ = on;
+    ChangeDisplaySetting();
+}
+
+void TPGImage::ChangeDitherSetting() {
+    if (dither_) PixelGraphicChanged();
+}
+
+void TPGImage::SetDitherErrorLimit(std::uint8_t limit) {
+    if (limit == ditherErrorLimit_) return;
+    ditherErrorLimit_ = limit;
+    ChangeDitherSetting();
+}
+
+void TPGImage::SetDitherErrorLimitAuto(bool on) {
+    if (on == ditherErrorLimitAuto_) return;
+    ditherErrorLimitAuto_ = on;
+    ChangeDitherSetting();
+}
+
+void TPGImage::SetDitherErrorLimitSoft(bool on) {
+    if (on == ditherErrorLimitSoft_) return;
+    ditherErrorLimitSoft_ = on;
+    ChangeDitherSetting();
+}
+
+void TPGImage::SetFlipHorizontal(bool on) {
+    if (on == flipHorizontal_) return;
+    flipHorizontal_ = on;
+    Invalidate();
+}
+
+void TPGImage::SetFlipVertical(bool on) {
+    if (on == flipVertical_) return;
+    flipVertical_ = on;
+    Invalidate();
+}
+
+void TPGImage::SetPalette8BitSys24BitGraphic(TPaletteIdent ident) {
+    if (ident == palette8For24_) return;
+    palette8For24_ = ident;
+    ChangeDisplaySetting();
+}
+
+void TPGImage::SetPalette8BitSys8BitGraphic(TPaletteIdent ident) {
+    if (ident == palette8For8_) return;
+    palette8For8_ = ident;
+    ChangeDisplaySetting();
+}
+
+void TPGImage::SetRGBWeighting(bool on) {
+    if (on == rgbWeighting_) return;
+    rgbWeighting_ = on;
+    ChangeDisplaySetting();
+}
+
+void TPGImage::SetStretch(TStretch stretch) {
+    if (stretch == stretch_) return;
+    stretch_ = stretch;
+    ArrangePicBox(true);
+}
+
+void TPGImage::SetStretchMode(TStretchMode mode) {
+    if (mode == stretchMode_) return;
+    stretchMode_ = mode;
+    ChangeDisplaySetting();
+}
+
+void TPGImage::SetTiling(TTiling tiling) {
+    if (tiling == tiling_) return;
+    tiling_ = tiling;
+    Invalidate();
+}
+
+void TPGImage::SetUseThread(bool on) {
+    if (on == useThread_) return;
+    StopWorker();
+    MarkPaintCopyStale();
+    useThread_ = on;
+    Invalidate();
+}
+
+void TPGImage::SetZoomFactor(long double zoom) {
+    if (zoom == zoomFactor_) return;
+    zoomFactor_ = zoom;
+    ArrangePicBox(true);
+}
+
+void TPGImage::SetPicBoxColor(const QColor& color) {
+    box_->Color = color;
+    box_->ParentColor = false;
+    Invalidate();
+}
+
+void TPGImage::SetPicBoxParentColor(bool on) {
+    box_->ParentColor = on;
+    Invalidate();
+}
+
+void TPGImage::SetPicBoxCursor(const QCursor& cursor) {
+    picBoxCursor_ = cursor;
+    UpdateBoxCursor();
+}
+
+void TPGImage::SetPicBoxDragMode(TDragMode mode) { box_->DragMode = mode; }
+
+void TPGImage::SetPicBoxHint(const QString& hint) {
+    box_->Hint = hint;
+    ApplyBoxHint();
+}
+
+void TPGImage::SetPicBoxParentShowHint(bool on) {
+    box_->ParentShowHint = on;
+    if (on) box_->ShowHint = showHint_;
+    ApplyBoxHint();
+}
+
+void TPGImage::SetPicBoxShowHint(bool on) {
+    box_->ShowHint = on;
+    box_->ParentShowHint = false;
+    ApplyBoxHint();
+}
+
+void TPGImage::SetShowHint(bool on) {
+    showHint_ = on;
+    if (box_->ParentShowHint) box_->ShowHint = on;
+    ApplyBoxHint();
+}
+
+void TPGImage::ApplyBoxHint() { box_->setToolTip(box_->ShowHint ? box_->Hint : QString()); }
+
+void TPGImage::SetPicBoxOnDragOver(TDragOverEvent handler) {
+    box_->setAcceptDrops(static_cast<bool>(handler));
+    box_->OnDragOver = std::move(handler);
+}
+
+}  // namespace varnelo

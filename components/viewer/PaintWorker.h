@@ -1,0 +1,108 @@
+#pragma once
+// The viewer's display copy: when one is needed, what it is, and the worker that builds it.
+
+#include <QEvent>
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/image/PixelGraphic.h"
+
+namespace varnelo {
+
+// What the decision needs to know of the screen, the picture and the viewer's settings.
+struct TDisplayCopyInput {
+    int screenBits = 24;                 // the screen's bits per pixel
+    bool hasPicture = false;
+    int pictureBits = 24;                // 1, 4, 8 or 24
+    TPaletteIdent pictureIdent = TPaletteIdent::pTrueColor;
+    TStretchMode stretchMode = TStretchMode::smFast;
+    bool boxDiffersFromPicture = false;  // the box is not of the picture's size
+    bool reduceOnLoad = false;
+    bool stale = false;
+    bool allow24BitStretch = false;
+    TPaletteIdent palette8BitSys24BitGraphic = TPaletteIdent::pOptimized252Sys16;
+    TPaletteIdent palette8BitSys8BitGraphic = TPaletteIdent::pOptimized252Sys16;
+};
+
+// Whether the picture is shown through a display copy.
+bool DisplayCopyNeeded(const TDisplayCopyInput& in);
+
+// The copy to build: its depth and palette, and the steps that lead to it.
+struct TDisplayCopyPlan {
+    DepthClass depth = DepthClass::Bits24;
+    TPaletteIdent standardPalette = TPaletteIdent::pNone;  // pNone: no standard palette
+    bool optimizePalette = false;   // an optimized palette of 252 colours and the 16 system colours
+    bool copySourcePalette = false; // the picture's own palette
+    bool helpCopy = false;          // first resample into a 24-bit copy of the box size
+    bool boxSize = false;           // the copy has the box's size, else the picture's
+};
+TDisplayCopyPlan PlanDisplayCopy(const TDisplayCopyInput& in);
+
+// Posted to the viewer: a finished copy (null when the build failed) of one build.
+class TPaintReadyEvent final : public QEvent {
+public:
+    static QEvent::Type EventType();
+    TPaintReadyEvent(std::uint64_t build, std::unique_ptr<TPixelGraphic> copy)
+        : QEvent(EventType()), Build(build), Copy(std::move(copy)) {}
+    std::uint64_t Build;
+    std::unique_ptr<TPixelGraphic> Copy;
+};
+
+// Posted to the viewer: the phase (1, 2, 3) and percent of a running build.
+class TPaintProgressEvent final : public QEvent {
+public:
+    static QEvent::Type EventType();
+    TPaintProgressEvent(std::uint64_t build, int phase, int percent)
+        : QEvent(EventType()), Build(build), Phase(phase), Percent(percent) {}
+    std::uint64_t Build;
+    int Phase;
+    int Percent;
+};
+
+// One build of a display copy. It reads the picture and writes only the copies it was
+// handed; with a receiver it delivers by posted events, without one through OnReady and
+// OnProgress on the calling thread.
+class TCreatePaintPGThread final : public QThread {
+public:
+    struct TJob {
+        const TPixelGraphic* picture = nullptr;
+        std::unique_ptr<TPixelGraphic> paintCopy;
+        std::unique_ptr<TPixelGraphic> helpCopy;  // null: the picture serves
+        bool optimizePalette = false;
+    };
+    // A worker with nothing to do.
+    TCreatePaintPGThread() = default;
+    TCreatePaintPGThread(TJob job, QObject* receiver, std::uint64_t build);
+    ~TCreatePaintPGThread() override;
+
+    // Delivery without a receiver.
+    std::function<void(std::unique_ptr<TPixelGraphic>)> OnReady;
+    std::function<void(int phase, int percent)> OnProgress;
+
+    // Runs the phases on the calling thread.
+    void DoTheWork();
+    // Asks the build to stop and waits for its end.
+    void Stop();
+    bool Stopped() const { return stopped_.load(); }
+
+protected:
+    void run() override { DoTheWork(); }
+
+private:
+    void Progress(int step, int max, bool& abort);
+    void Remap();
+    void Deliver(std::unique_ptr<TPixelGraphic> copy);
+
+    TJob job_;
+    QObject* receiver_ = nullptr;  // outlives the worker: the viewer stops it before it goes
+    std::uint64_t build_ = 0;
+    int phase_ = 1;
+    int lastPercent_ = 0;
+    std::int64_t lastTick_ = 0;
+    std::atomic<bool> stopped_{false};
+};
+
+}  // namespace varnelo

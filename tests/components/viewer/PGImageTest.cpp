@@ -1,0 +1,138 @@
+#include "components/viewer/PGImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <vector>
+
+#include "ViewerFixture.h"
+#include "engine/core/Errors.h"
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+TEST(Viewer, LayoutPlacesTheBoxAndTheScrollBarsTheFitAsks) {
+    auto viewer = MakeViewer(400, 300);
+    viewer->SetPixelGraphic(PatternPicture(500, 200));
+    EXPECT_EQ(viewer->GetPicBox()->geometry(), QRect(0, 0, 500, 200));
+    EXPECT_TRUE(viewer->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(viewer->verticalScrollBar()->isVisible());
+    EXPECT_EQ(viewer->viewport()->size(), QSize(400, 284));
+    EXPECT_EQ(viewer->horizontalScrollBar()->maximum(), 100);
+
+    // Centred with both bars: the scroll positions start in the middle, the box moved by them.
+    viewer->SetPixelGraphic(PatternPicture(500, 400));
+    viewer->SetCenter(true);
+    EXPECT_EQ(viewer->viewport()->size(), QSize(384, 284));
+    EXPECT_EQ(viewer->horizontalScrollBar()->value(), 58);
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), 58);
+    EXPECT_EQ(viewer->GetPicBox()->geometry(), QRect(-58, -58, 500, 400));
+}
+
+TEST(Viewer, PaintsTheBackgroundAndThePictureStretchedIntoTheBox) {
+    auto viewer = MakeViewer(40, 30);
+    viewer->SetColor(QColor(1, 2, 3));
+    viewer->SetStretch(TStretch::sZoomKAR);
+    viewer->SetZoomFactor(2);
+    viewer->SetCenter(true);
+    viewer->SetPixelGraphic(PatternPicture(5, 4));
+    const QImage shown = Shown(*viewer);
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    const QRect box(15, 11, 10, 8);
+    EXPECT_EQ(viewer->GetPicBox()->geometry(), box);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QRgb expected = box.contains(x, y) ? ToQRgb(PatternColor((x - 15) / 2, (y - 11) / 2)) : qRgb(1, 2, 3);
+            ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(Viewer, EveryTilingDrawsEachTileMirroredByItsRowAndColumn) {
+    for (const TTiling tiling : {TTiling::tRepeat, TTiling::tMirrorHorizontal, TTiling::tMirrorVertical, TTiling::tMirror})
+        for (const bool flip : {false, true})
+            for (const int size : {3, 40}) {
+                SCOPED_TRACE(testing::Message() << "tiling " << int(tiling) << " flip " << flip << " size " << size);
+                auto viewer = MakeViewer(130, 100);
+                viewer->SetCenter(true);
+                viewer->SetTiling(tiling);
+                viewer->SetFlipHorizontal(flip);
+                viewer->SetPixelGraphic(PatternPicture(size, size - 1));
+                const QImage shown = Shown(*viewer);
+                const QRect box = viewer->GetPicBox()->geometry();
+                const int w = box.width(), h = box.height();
+                for (int y = 0; y < 100; ++y)
+                    for (int x = 0; x < 130; ++x) {
+                        const int column = (x - box.x() + 100 * w) / w - 100, row = (y - box.y() + 100 * h) / h - 100;
+                        const TTileFlip f = TileFlip(tiling, flip, false, row, column);
+                        int px = (x - box.x()) - column * w, py = (y - box.y()) - row * h;
+                        if (f.horizontal) px = w - 1 - px;
+                        if (f.vertical) py = h - 1 - py;
+                        ASSERT_EQ(shown.pixel(x, y), ToQRgb(PatternColor(px, py))) << x << "," << y;
+                    }
+            }
+}
+
+TEST(Viewer, PictureChangeFiresAutoSizeThenChangeAndReportsTheZoom) {
+    auto viewer = MakeViewer(400, 300);
+    std::vector<std::string> events;
+    viewer->OnNewAutoSize = [&](void*, int w, int h) { events.push_back("autosize " + std::to_string(w) + "x" + std::to_string(h)); };
+    viewer->OnPixelGraphicChange = [&](void*) { events.push_back("change"); };
+    viewer->OnZoomFactorChange = [&](void*) {
+        events.push_back("zoom " + std::to_string(static_cast<double>(viewer->ActualZoomFactor())));
+    };
+    viewer->SetPixelGraphic(PatternPicture(100, 50));
+    viewer->SetStretch(TStretch::sAlways);
+    viewer->SetStretch(TStretch::sAlwaysKAR);
+    EXPECT_EQ(events, (std::vector<std::string>{"autosize 100x50", "change", "zoom -1.000000", "zoom 4.000000"}));
+
+    // AutoSize reacts also when unchanged; the limits only while it is on.
+    events.clear();
+    viewer->SetAutoSizeMaxWidth(80);
+    EXPECT_TRUE(events.empty());
+    viewer->SetAutoSize(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"autosize 80x66", "change"}));
+    viewer->SetAutoSize(true);
+    EXPECT_EQ(viewer->size(), QSize(80, 66));
+}
+
+TEST(Viewer, SavingAnEmptyViewerRaisesAndClearsTheName) {
+    auto viewer = MakeViewer(100, 100);
+    viewer->LoadFromFile("folder/");
+    EXPECT_EQ(viewer->GetFileName(), "folder/");
+    EXPECT_EQ(viewer->GetPixelGraphic(), nullptr);
+    try {
+        viewer->SaveToFile("x.bmp");
+        FAIL();
+    } catch (const EPGEmpty& error) {
+        EXPECT_STREQ(error.what(), "PixelGraphic is empty");
+    }
+    EXPECT_EQ(viewer->GetFileName(), "");
+    PGGermanMessages = true;
+    EXPECT_THROW(
+        try { viewer->SaveToFile("x.bmp"); } catch (const EPGEmpty& error) {
+            EXPECT_STREQ(error.what(), "PixelGraphic ist leer");
+            throw;
+        },
+        EPGEmpty);
+    PGGermanMessages = false;
+}
+
+TEST(Viewer, AssigningItsOwnPictureKeepsThePixels) {
+    auto viewer = MakeViewer(100, 100);
+    viewer->SetPixelGraphic(PatternPicture(7, 5));
+    viewer->AssignPixelGraphic(viewer->GetPixelGraphic());
+    ASSERT_NE(viewer->GetPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->GetPixelGraphic()->GetPixelColor(6, 4), PatternColor(6, 4));
+    // Its own picture handed over again stays and is only announced.
+    int changes = 0;
+    viewer->OnPixelGraphicChange = [&](void*) { ++changes; };
+    TPixelGraphic* own = viewer->GetPixelGraphic();
+    viewer->SetPixelGraphic(std::unique_ptr<TPixelGraphic>(own));
+    EXPECT_EQ(viewer->GetPixelGraphic(), own);
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace varnelo

@@ -1,0 +1,63 @@
+#pragma once
+// What the viewer's tests share: a style whose scroll bars are 16 pixels thick, a viewer
+// without a border, small pictures with known pixels, and reading what the viewer shows.
+
+#include <QApplication>
+#include <QImage>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "components/viewer/PGImage.h"
+#include "engine/image/PixelGraphic.h"
+
+namespace varnelo::testing_viewer {
+
+class TSixteenPixelBars final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_ScrollBarExtent) return 16;
+        if (metric == PM_ScrollView_ScrollBarSpacing) return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+inline QStyle* SixteenPixelStyle() {
+    static TSixteenPixelBars* style = new TSixteenPixelBars;
+    return style;
+}
+
+// A shown viewer of the given outer size, without a border.
+inline std::unique_ptr<TPGImage> MakeViewer(int width, int height) {
+    auto viewer = std::make_unique<TPGImage>();
+    viewer->setStyle(SixteenPixelStyle());
+    viewer->horizontalScrollBar()->setStyle(SixteenPixelStyle());
+    viewer->verticalScrollBar()->setStyle(SixteenPixelStyle());
+    viewer->setFrameStyle(QFrame::NoFrame);
+    viewer->resize(width, height);
+    viewer->show();
+    QApplication::processEvents();
+    return viewer;
+}
+
+// Pixel (x, y) of a 24-bit picture: a colour that tells x and y apart.
+inline TRGB PatternColor(int x, int y) { return MakeRGB(20 + 37 * x % 230, 30 + 53 * y % 220, (x * 7 + y * 11) % 256); }
+
+inline std::unique_ptr<TPixelGraphic> PatternPicture(int width, int height) {
+    auto picture = std::make_unique<TPixelGraphic>();
+    picture->SetSize(width, height, DepthClass::Bits24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture->SetPixelColor(x, y, PatternColor(x, y));
+    return picture;
+}
+
+inline QRgb ToQRgb(TRGB c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The viewer's client area as it is painted, box and selection included.
+inline QImage Shown(TPGImage& viewer) {
+    QApplication::processEvents();
+    return viewer.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace varnelo::testing_viewer

@@ -247,20 +247,7 @@ void TPGCanvas::StoreSurface() {
                 row[3 * x + 2] = static_cast<std::uint8_t>(qRed(now[x]));
                 continue;
             }
-            const auto index = static_cast<std::uint8_t>(NearestIndex(now[x]));
-            switch (depth) {
-                case DepthClass::Bits1: {
-                    const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-                    row[x >> 3] = static_cast<std::uint8_t>(index ? row[x >> 3] | mask : row[x >> 3] & ~mask);
-                    break;
-                }
-                case DepthClass::Bits4: {
-                    std::uint8_t& byte = row[x >> 1];
-                    byte = static_cast<std::uint8_t>((x & 1) ? (byte & 0xF0) | index : (byte & 0x0F) | index << 4);
-                    break;
-                }
-                default: row[x] = index;
-            }
+            StoreIndex(row, x, depth, static_cast<std::uint8_t>(NearestIndex(now[x])));
         }
     }
 }

@@ -85,11 +85,7 @@ void DecodeRunLength(TPixelGraphic& picture, std::span<const std::uint8_t> data,
         if (inside > 0) {
             std::uint8_t* row = picture.ScanLine(static_cast<int>(y)).data();
             if (rle4) {
-                for (std::int64_t k = 0, column = x; k < inside; ++k, ++column) {
-                    std::uint8_t& byte = row[column / 2];
-                    byte = column % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | valueOf(k) << 4)
-                                           : static_cast<std::uint8_t>((byte & 0xF0) | valueOf(k));
-                }
+                for (std::int64_t k = 0; k < inside; ++k) StoreIndex(row, static_cast<int>(x + k), DepthClass::Bits4, valueOf(k));
             } else {
                 for (std::int64_t k = 0; k < inside; ++k) row[x + k] = static_cast<std::uint8_t>(valueOf(k));
             }

@@ -132,8 +132,7 @@ void StoreRow(std::span<std::uint8_t> row, std::span<const std::uint8_t> line, s
             int index = 0;
             for (std::size_t k = 0; k < 4; ++k)
                 if (line[k * planeLength + x / 8] >> (7 - x % 8) & 1) index |= 1 << k;
-            std::uint8_t& cell = row[x / 2];
-            cell = x % 2 == 0 ? static_cast<std::uint8_t>((cell & 0x0F) | index << 4) : static_cast<std::uint8_t>((cell & 0xF0) | index);
+            StoreIndex(row.data(), x, DepthClass::Bits4, static_cast<std::uint32_t>(index));
         }
         break;
     case DepthClass::Bits8:

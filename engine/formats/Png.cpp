@@ -114,10 +114,7 @@ void SetUpBackground(TPngBridge& png, const THeaderValues& h, TPixelGraphic& gra
 // overwritten before it is read.
 void WidenRow(std::span<std::uint8_t> row, int width) {
     for (int x = width - 1; x >= 0; --x) {
-        const int value = (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
-        std::uint8_t& target = row[x / 2];
-        target = (x % 2 == 0) ? static_cast<std::uint8_t>((target & 0x0F) | value << 4)
-                              : static_cast<std::uint8_t>((target & 0xF0) | value);
+        StoreIndex(row.data(), x, DepthClass::Bits4, (row[x / 4] >> (6 - 2 * (x % 4))) & 3u);
     }
 }
 

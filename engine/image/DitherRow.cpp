@@ -428,17 +428,7 @@ bool WithSearch(TPaletteIdent ident, std::span<const TRGB> palette, bool weighte
 
 // Packs indices (one byte each, for columns firstColumn …) into a stored row of 1 or 4 bits.
 void PackIndices(std::uint8_t* row, DepthClass depth, int firstColumn, const std::uint8_t* indices, int count) {
-    for (int i = 0; i < count; ++i) {
-        const int x = firstColumn + i;
-        if (depth == DepthClass::Bits1) {
-            const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-            row[x >> 3] = static_cast<std::uint8_t>(indices[i] == 1 ? row[x >> 3] | mask : row[x >> 3] & ~mask);
-        } else {
-            std::uint8_t& byte = row[x >> 1];
-            const int value = indices[i] & 0x0F;
-            byte = static_cast<std::uint8_t>((x & 1) ? (byte & 0xF0) | value : (byte & 0x0F) | value << 4);
-        }
-    }
+    for (int i = 0; i < count; ++i) StoreIndex(row, firstColumn + i, depth, indices[i]);
 }
 
 // The parts of a picture a row needs: the stored row and the search state.

@@ -185,23 +185,9 @@ void TPixelGraphic::SetRawPixel(int x, int y, std::uint32_t value) {
     }
     std::uint8_t* row = PixelAddress(y);
     switch (depth_) {
-        case DepthClass::Bits1: {
-            const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
-            if (value == 1)
-                row[x >> 3] |= mask;
-            else
-                row[x >> 3] &= static_cast<std::uint8_t>(~mask);
-            break;
-        }
-        case DepthClass::Bits4: {
-            std::uint8_t& byte = row[x >> 1];
-            if (x & 1)
-                byte = static_cast<std::uint8_t>((byte & 0xF0) | (value & 0x0F));
-            else
-                byte = static_cast<std::uint8_t>((byte & 0x0F) | (value & 0x0F) << 4);
-            break;
-        }
-        case DepthClass::Bits8: row[x] = static_cast<std::uint8_t>(value); break;
+        case DepthClass::Bits1:
+        case DepthClass::Bits4:
+        case DepthClass::Bits8: StoreIndex(row, x, depth_, value); break;
         case DepthClass::Bits24: {
             std::uint8_t* p = row + 3 * x;
             p[0] = static_cast<std::uint8_t>(value >> 16);

@@ -46,6 +46,24 @@ constexpr int StoredIndex(const std::uint8_t* row, int x, DepthClass depth) {
         default: return row[x];
     }
 }
+// Stores a palette index at column x of a stored row of a palette depth, the other pixels
+// of its byte untouched: at 1 bit index 1 sets the bit and any other clears it, at 4 bits
+// the low nibble is stored.
+constexpr void StoreIndex(std::uint8_t* row, int x, DepthClass depth, std::uint32_t index) {
+    switch (depth) {
+        case DepthClass::Bits1: {
+            const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
+            row[x >> 3] = static_cast<std::uint8_t>(index == 1 ? row[x >> 3] | mask : row[x >> 3] & ~mask);
+            break;
+        }
+        case DepthClass::Bits4: {
+            std::uint8_t& byte = row[x >> 1];
+            byte = static_cast<std::uint8_t>((x & 1) ? (byte & 0xF0) | (index & 0x0F) : (byte & 0x0F) | (index & 0x0F) << 4);
+            break;
+        }
+        default: row[x] = static_cast<std::uint8_t>(index);
+    }
+}
 
 // The largest pixel memory a picture may have; larger sizes raise EPGInvalidSize.
 inline constexpr std::int64_t MaxImageSize = std::int64_t{1} << 32;

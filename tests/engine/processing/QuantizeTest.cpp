@@ -222,7 +222,7 @@ TEST(Octree, ReductionFoldsTheDeepestListedNodeWithTheSmallestKey) {
 TEST(Octree, ReductionKeyHoldsForLargePictures) {
     const TRGB q = MakeRGB(255, 255, 254);
     const std::vector<TRGB> palette{Black, MakeRGB(0, 0, 1), Black, q, White, q, Gray(100)};
-    for (const auto [width, height] : {std::pair{1000, 1000}, std::pair{1500, 1000}, std::pair{3000, 1000}}) {
+    for (const auto& [width, height] : {std::pair{1000, 1000}, std::pair{1500, 1000}, std::pair{3000, 1000}}) {
         TPixelGraphic source;
         source.SetSize(width, height, DepthClass::Bits8);
         source.SetPaletteCount(static_cast<int>(palette.size()));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -72,6 +74,43 @@ std::vector<std::string> Lines(const TPGOpenDialog& dialog) {
     return lines;
 }
 
+// Answers the next modal box that is not the file dialog itself with the button of the given
+// role, keeping its text.
+void AnswerNextBox(QMessageBox::StandardButton button, QString* text) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        if (text != nullptr) *text = box->text();
+        box->button(button)->click();
+    });
+    poll->start(5);
+}
+
+// Chooses an entry of the dialog's file-type box as the user does.
+void ChooseType(QFileDialog& dialog, int index) {
+    auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(index - 1);
+    emit combo->activated(index - 1);
+    emit combo->textActivated(combo->currentText());
+}
+
+// Presses the dialog's Open or Save button.
+void Confirm(QFileDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) return button->click();
+    FAIL() << "no accept button";
+}
+
+QLineEdit& NameEdit(QFileDialog& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
 TRGB ColorAt(const TPixelGraphic& picture, int x, int y) { return const_cast<TPixelGraphic&>(picture).GetPixelColor(x, y); }
 
 struct DialogTest : testing::Test {
@@ -125,6 +164,138 @@ TEST_F(DialogTest, SelectionShowsThePreviewAndTheHeaderLines) {
         }
         ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
         EXPECT_EQ(ColorAt(*dialog.PreviewGraphic(), 0, 0), TRGB{0x00FF00});
+    });
+}
+
+TEST_F(DialogTest, OnlyThePreviewOfTheLastSelectionIsShown) {
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 20; ++i) {
+        files.push_back(folder / ("f" + std::to_string(10 + i) + ".png"));
+        SavePicture(files.back(), 300, 200, TRGB(i * 12 + 10));
+    }
+    TPGOpenDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    RunDialog(dialog, [&](QFileDialog& window) {
+        // A finished preview of the first file is already on its way when the second is chosen.
+        Select(window, files[0]);
+        QThread::msleep(300);
+        Select(window, files[1]);
+        ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
+        EXPECT_EQ(ColorAt(*dialog.PreviewGraphic(), 5, 5), TRGB(1 * 12 + 10));
+
+        for (const auto& file : files) Select(window, file);
+        ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
+        WaitUntil([] { return false; }, 300);  // any later delivery would land now
+        EXPECT_EQ(ColorAt(*dialog.PreviewGraphic(), 5, 5), TRGB(19 * 12 + 10));
+    });
+}
+
+TEST_F(DialogTest, APipeInTheFolderBlocksNothing) {
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    SavePicture(folder / "real.png", 30, 20, 0x123456);
+    TPGOpenDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    QElapsedTimer closing;
+    RunDialog(dialog, [&](QFileDialog& window) {
+        QElapsedTimer timer;
+        timer.start();
+        Select(window, folder / "pipe.png");
+        EXPECT_TRUE(dialog.InfoLines().empty());
+        Select(window, folder / "real.png");
+        ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
+        EXPECT_EQ(ColorAt(*dialog.PreviewGraphic(), 0, 0), TRGB{0x123456});
+        Select(window, folder / "pipe.png");
+        EXPECT_EQ(dialog.PreviewGraphic(), nullptr);
+        EXPECT_LT(timer.elapsed(), 2000);
+        closing.start();
+    });
+    EXPECT_LT(closing.elapsed(), 1000);
+}
+
+TEST_F(DialogTest, SaveAsksBeforeReplacingANameTypedWithoutExtension) {
+    SavePicture(folder / "result.png", 4, 4, 0);
+    TPGSaveDialog dialog;
+    dialog.SetOptions(dialog.GetOptions() | TOpenOption::ofOverwritePrompt);
+    dialog.InitialDir = Q(folder.Path());
+    dialog.FileName = "old.png";  // preselects the PNG entry
+    QString question;
+    const bool saved = RunDialog(dialog, [&](QFileDialog& window) {
+        NameEdit(window).setText("result");
+        AnswerNextBox(QMessageBox::No, &question);
+        Confirm(window);
+        EXPECT_TRUE(window.isVisible());
+        AnswerNextBox(QMessageBox::Yes, nullptr);
+        Confirm(window);
+    });
+    EXPECT_TRUE(question.contains("result.png")) << question.toStdString();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(dialog.FileName, Q(folder / "result.png"));
+    EXPECT_EQ(dialog.FilterIndex, 5);
+}
+
+TEST_F(DialogTest, ChosenTypeGivesTheTypedNameItsExtension) {
+    std::filesystem::create_directory(folder / "sub");
+    TPGSaveDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    RunDialog(dialog, [&](QFileDialog& window) {
+        NameEdit(window).setText("result");
+        ChooseType(window, 5);
+        EXPECT_EQ(NameEdit(window).text(), "result.png");
+        NameEdit(window).setText("result.jpg");
+        ChooseType(window, 3);
+        EXPECT_EQ(NameEdit(window).text(), "result.pbm");
+        NameEdit(window).setText("sub");
+        ChooseType(window, 1);
+        EXPECT_EQ(NameEdit(window).text(), "sub");
+        NameEdit(window).setText("result");
+        ChooseType(window, 4);
+        Confirm(window);
+    });
+    EXPECT_EQ(dialog.FileName, Q(folder / "result.pgm"));
+
+    // A typed name with another folder keeps that folder.
+    RunDialog(dialog, [&](QFileDialog& window) {
+        NameEdit(window).setText(Q(folder / "sub" / "result"));
+        ChooseType(window, 2);
+        Confirm(window);
+    });
+    EXPECT_EQ(dialog.FileName, Q(folder / "sub" / "result.jpg"));
+
+    // Cancelled: the name still gets the chosen type's extension.
+    dialog.FileName = "photo";
+    dialog.FilterIndex = 6;
+    EXPECT_FALSE(RunDialog(dialog, [](QFileDialog& window) { window.reject(); }));
+    EXPECT_EQ(dialog.FileName, "photo.ppm");
+    // dib is not listed: the index stays as it was.
+    dialog.FileName = "photo.dib";
+    RunDialog(dialog, [](QFileDialog& window) { window.reject(); });
+    EXPECT_EQ(dialog.FilterIndex, 6);
+}
+
+TEST_F(DialogTest, OptionsAlwaysKeepShareAware) {
+    TPGOpenDialog dialog;
+    int boxes = 0;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            form->accept();
+        }
+    });
+    poll->start(5);
+    dialog.SetOptions(TOpenOption::ofHideReadOnly);
+    delete poll;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(dialog.GetOptions(), TOpenOption::ofHideReadOnly | TOpenOption::ofShareAware);
+}
+
+TEST_F(DialogTest, OpensCentredAtAThirdOfTheScreensHeight) {
+    TPGOpenDialog dialog;
+    RunDialog(dialog, [](QFileDialog& window) {
+        ASSERT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+        const QRect screen = window.screen()->geometry();
+        EXPECT_EQ(window.x(), (screen.width() - window.width()) / 2);
+        EXPECT_EQ(window.y(), (screen.height() - window.height()) / 3);
     });
 }
 

@@ -1,0 +1,182 @@
+#include "components/dialogs/PreviewWorker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "engine/color/StandardPalettes.h"
+#include "engine/formats/LoadSave.h"
+#include "platform/Clock.h"
+#include "tests/TempFolder.h"
+
+namespace varnelo {
+namespace {
+
+// Takes what a worker posts, on the test's thread.
+struct TCollector : QObject {
+    std::vector<std::pair<int, int>> progress;  // (16 × phase + sub-phase, percent)
+    std::vector<std::unique_ptr<TPixelGraphic>> pictures;
+    std::function<void()> onProgress;
+    bool event(QEvent* event) override {
+        if (event->type() == TPGPreviewProgressEvent::EventType()) {
+            const auto* p = static_cast<TPGPreviewProgressEvent*>(event);
+            progress.emplace_back(16 * p->Phase + p->SubPhase, p->Percent);
+            if (onProgress) onProgress();
+            return true;
+        }
+        if (event->type() == TPGPreviewReadyEvent::EventType()) {
+            pictures.push_back(std::move(static_cast<TPGPreviewReadyEvent*>(event)->Picture));
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+// Runs a worker to its end and takes everything it posted.
+void RunWorker(TCollector& collector, TPreviewRequest request, bool noWork = false) {
+    TCreateOpenSaveDialogPaintPGThread worker(noWork, std::make_shared<TPreviewInbox>(&collector), std::move(request));
+    collector.onProgress = [&] {
+        if (!collector.progress.empty() && collector.progress.size() == 1 && request.Build == 99) worker.requestInterruption();
+    };
+    worker.start();
+    while (!worker.wait(1)) QCoreApplication::sendPostedEvents(&collector);
+    QCoreApplication::sendPostedEvents(&collector);
+}
+
+void SavePicture(const std::filesystem::path& file, int width, int height) {
+    TPixelGraphic picture;
+    picture.SetSize(width, height, DepthClass::Bits24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.SetPixelColor(x, y, TRGB(x * 255 / width | (y * 255 / height) << 8 | 0x400000));
+    SaveToFile(picture, file);
+}
+
+struct PreviewWorkerTest : testing::Test {
+    TTempFolder folder;
+    void TearDown() override { SetTickCountOverride(std::nullopt); }
+    TPreviewRequest Request(const std::string& name, int screenBits = 24) {
+        return {.FileName = folder / name, .Build = 1, .BoxWidth = 150, .BoxHeight = 135, .ScreenBits = screenBits};
+    }
+};
+
+TEST(PreviewSize, FitsTheBoxKeepingTheProportions) {
+    struct Row {
+        int width, height;
+        TPreviewSize size;
+    };
+    const Row rows[] = {
+        {1000, 500, {150, 75}}, {100, 1000, {13, 135}}, {150, 135, {150, 135}}, {40, 30, {40, 30}},
+        {10000, 10, {150, 1}},  {10, 10000, {1, 135}},  {151, 10, {150, 9}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(PreviewSizeInBox(row.width, row.height, 150, 135), row.size) << row.width << "x" << row.height;
+}
+
+TEST_F(PreviewWorkerTest, PostsNothingWithoutAPictureToShow) {
+    std::ofstream(folder / "notes.bmp") << "not a picture";
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    SavePicture(folder / "real.bmp", 20, 20);
+    for (const char* name : {"missing.bmp", "notes.bmp", "pipe.png", ""}) {
+        TCollector collector;
+        RunWorker(collector, Request(name));
+        EXPECT_TRUE(collector.progress.empty() && collector.pictures.empty()) << name;
+    }
+    TCollector idle;
+    RunWorker(idle, Request("real.bmp"), /*noWork*/ true);
+    EXPECT_TRUE(idle.progress.empty() && idle.pictures.empty());
+}
+
+TEST_F(PreviewWorkerTest, PictureThatFitsArrivesUnchangedAfterLoadingAlone) {
+    SetTickCountOverride(5000);
+    SavePicture(folder / "small.ppm", 50, 100);  // read with one report per row
+    TCollector collector;
+    RunWorker(collector, Request("small.ppm"));
+    const std::vector<std::pair<int, int>> expected = {{16, 16}, {16, 32}, {16, 48}, {16, 64}, {16, 80}, {16, 96}};
+    EXPECT_EQ(collector.progress, expected);
+    ASSERT_EQ(collector.pictures.size(), 1u);
+    TPixelGraphic loaded;
+    LoadFromFile(loaded, folder / "small.ppm");
+    TPixelGraphic& preview = *collector.pictures[0];
+    ASSERT_EQ(preview.GetWidth(), 50);
+    ASSERT_EQ(preview.GetDepthClass(), DepthClass::Bits24);
+    for (int y = 0; y < 100; ++y) EXPECT_TRUE(std::ranges::equal(preview.ScanLine(y), loaded.ScanLine(y))) << y;
+}
+
+TEST_F(PreviewWorkerTest, ShrinksThenReducesToTheScreensColours) {
+    SavePicture(folder / "large.png", 1000, 500);
+    struct Row {
+        int screenBits;
+        DepthClass depth;
+        std::vector<int> phases;
+    };
+    const Row rows[] = {
+        {32, DepthClass::Bits24, {1, 2}},
+        {8, DepthClass::Bits8, {1, 2, 3}},
+        {4, DepthClass::Bits4, {1, 2, 3}},
+    };
+    for (const Row& row : rows) {
+        TCollector collector;
+        RunWorker(collector, Request("large.png", row.screenBits));
+        ASSERT_EQ(collector.pictures.size(), 1u) << row.screenBits;
+        TPixelGraphic& preview = *collector.pictures[0];
+        EXPECT_EQ(preview.GetWidth(), 150);
+        EXPECT_EQ(preview.GetHeight(), 75);
+        EXPECT_EQ(preview.GetDepthClass(), row.depth);
+        std::vector<int> phases;
+        for (const auto& [phase, percent] : collector.progress)
+            if (phases.empty() || phases.back() != phase / 16) phases.push_back(phase / 16);
+        EXPECT_EQ(phases, row.phases) << row.screenBits;
+        if (row.screenBits == 4) EXPECT_EQ(preview.GetPaletteIdent(), TPaletteIdent::pSys16);
+        if (row.screenBits == 8) {
+            // An optimized palette that ends with the 16 system colours.
+            const int count = preview.GetPaletteCount();
+            ASSERT_GE(count, 16);
+            EXPECT_LE(count, 252);
+            TPixelGraphic system;
+            system.SetSize(1, 1, DepthClass::Bits4);
+            system.SetPaletteIdent(TPaletteIdent::pSys16);
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(preview.GetPaletteEntry(count - 16 + i), system.GetPaletteEntry(i)) << i;
+        }
+    }
+}
+
+TEST_F(PreviewWorkerTest, StopWhileLoadingPostsNoPicture) {
+    SetTickCountOverride(5000);
+    SavePicture(folder / "big.png", 2000, 2000);
+    TCollector collector;
+    TPreviewRequest request = Request("big.png");
+    request.Build = 99;  // RunWorker stops this one at its first progress report
+    RunWorker(collector, request);
+    EXPECT_FALSE(collector.progress.empty());
+    EXPECT_LT(collector.progress.back().second, 100);
+    EXPECT_TRUE(collector.pictures.empty());
+}
+
+TEST_F(PreviewWorkerTest, ReportWithoutMaximumPostsNothingButAnswersTheStop) {
+    TCollector collector;
+    TCreateOpenSaveDialogPaintPGThread worker(true, std::make_shared<TPreviewInbox>(&collector), Request("x"));
+    bool abort = true;
+    worker.Progress(5, 0, abort);
+    EXPECT_FALSE(abort);
+    QCoreApplication::sendPostedEvents(&collector);
+    EXPECT_TRUE(collector.progress.empty());
+}
+
+TEST_F(PreviewWorkerTest, DeliveryNobodyTakesIsFreed) {
+    // Run under the address sanitizer, a picture kept by a lost event shows as a leak.
+    SavePicture(folder / "small.bmp", 30, 30);
+    auto lost = std::make_unique<TCollector>();
+    auto inbox = std::make_shared<TPreviewInbox>(lost.get());
+    TCreateOpenSaveDialogPaintPGThread worker(false, inbox, Request("small.bmp"));
+    worker.start();
+    ASSERT_TRUE(worker.wait(5000));
+    lost.reset();  // its posted events go with it
+    inbox->Close();
+    inbox->Post(new TPGPreviewReadyEvent(1, std::make_unique<TPixelGraphic>()));
+}
+
+}  // namespace
+}  // namespace varnelo

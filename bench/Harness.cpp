@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
+
 namespace bench {
 
 namespace {
@@ -29,6 +31,8 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+bool allCores = false;
+
 // One core, the one the process is running on now, so both sides see the same cache.
 void PinToOneCore() {
     cpu_set_t set;
@@ -49,28 +53,37 @@ bool Selected(const Case& c, int argc, char** argv) {
 
 void Register(Case c) { Cases().push_back(std::move(c)); }
 
+int PeerThreads() { return allCores ? -1 : 1; }
+
 int RunAll(int argc, char** argv) {
-    PinToOneCore();
     const int pairs = std::getenv("BENCH_PAIRS") ? std::atoi(std::getenv("BENCH_PAIRS")) : 7;
-    std::printf("%-44s %-30s %10s %10s %7s\n", "case", "peer", "ours ms", "peer ms", "ratio");
-    for (const Case& c : Cases()) {
-        if (!Selected(c, argc, argv)) continue;
-        if (c.prepare) c.prepare();
-        c.ours();  // warm caches and first-use tables on both sides
-        c.theirs();
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < std::max(pairs, 1); ++i) {
-            if (i % 2 == 0) {
-                ours.push_back(Seconds(c.ours));
-                theirs.push_back(Seconds(c.theirs));
-            } else {
-                theirs.push_back(Seconds(c.theirs));
-                ours.push_back(Seconds(c.ours));
+    // All cores first: the thread pools of both sides start on their first use and take the
+    // cores the process may use then. Pinning later binds only the calling thread.
+    for (const bool all : {true, false}) {
+        allCores = all;
+        if (!all) PinToOneCore();
+        varnelo::SetEngineThreads(all ? 0 : 1);
+        std::printf("\n%s\n", all ? "all cores (ours: every engine thread; peers: their default threads)" : "one core");
+        std::printf("%-44s %-30s %10s %10s %7s\n", "case", "peer", "ours ms", "peer ms", "ratio");
+        for (const Case& c : Cases()) {
+            if (!Selected(c, argc, argv)) continue;
+            if (c.prepare) c.prepare();
+            c.ours();  // warm caches and first-use tables on both sides
+            c.theirs();
+            std::vector<double> ours, theirs;
+            for (int i = 0; i < std::max(pairs, 1); ++i) {
+                if (i % 2 == 0) {
+                    ours.push_back(Seconds(c.ours));
+                    theirs.push_back(Seconds(c.theirs));
+                } else {
+                    theirs.push_back(Seconds(c.theirs));
+                    ours.push_back(Seconds(c.ours));
+                }
             }
+            const double o = Median(ours) * 1000, t = Median(theirs) * 1000;
+            std::printf("%-44s %-30s %10.2f %10.2f %7.2f\n", c.name.c_str(), c.peer.c_str(), o, t, o / t);
+            std::fflush(stdout);
         }
-        const double o = Median(ours) * 1000, t = Median(theirs) * 1000;
-        std::printf("%-44s %-30s %10.2f %10.2f %7.2f\n", c.name.c_str(), c.peer.c_str(), o, t, o / t);
-        std::fflush(stdout);
     }
     return 0;
 }

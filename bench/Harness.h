@@ -1,6 +1,7 @@
 #pragma once
 // A tiny paired benchmark: each case times our function against a peer library's on the
-// same input, alternating, on one core, and prints both medians and their ratio.
+// same input, alternating, and prints both medians and their ratio: once on all cores (ours
+// with every engine thread, the peers with their default threads), then once on one core.
 
 #include <functional>
 #include <string>
@@ -22,8 +23,12 @@ struct Registrar {
     explicit Registrar(Case c) { Register(std::move(c)); }
 };
 
-// Pins the process to one core, runs every case whose name contains one of the
-// arguments (all without arguments), prints "name  ours ms  peer ms  ratio".
+// Runs every case whose name contains one of the arguments (all without arguments) and
+// prints "name  ours ms  peer ms  ratio": first on all cores, then pinned to one core.
 int RunAll(int argc, char** argv);
+
+// The threads a peer library is to use in the table being run: 1 on one core, -1 (its
+// default) on all cores. Cases set it in their prepare.
+int PeerThreads();
 
 }  // namespace bench

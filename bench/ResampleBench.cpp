@@ -48,7 +48,7 @@ void AddCases(int sw, int sh, int dw, int dh, bool shrinking) {
     const std::string name = std::string(shrinking ? "shrink " : "enlarge ") + std::to_string(sw) + "x" + std::to_string(sh) + " -> " +
                              std::to_string(dw) + "x" + std::to_string(dh);
     auto prepare = [=] {
-        cv::setNumThreads(1);
+        cv::setNumThreads(bench::PeerThreads());
         InputsOf(sw, sh);
         out->picture.SetSize(dw, dh, DepthClass::Bits24);
         out->picture.SetStretchMode(TStretchMode::smPrecise);

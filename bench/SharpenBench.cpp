@@ -41,7 +41,7 @@ const bench::Registrar registrar({
             s.peerKernel.create(3, 3, CV_32F);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 3; ++x) s.peerKernel.at<float>(y, x) = static_cast<float>(s.filter.GetKernel(x, y) / total);
-            cv::setNumThreads(1);
+            cv::setNumThreads(bench::PeerThreads());
         },
     .ours = [] { ApplyFilter(State().target, State().filter, State().source); },
     .theirs =

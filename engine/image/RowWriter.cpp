@@ -1,6 +1,15 @@
 #include "engine/image/RowWriter.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
+
+#include "engine/core/WorkerPool.h"
 
 namespace varnelo {
 
@@ -11,9 +20,14 @@ struct DitherBuffersGuard {
     ~DitherBuffersGuard() { image.FreeDitherBuffers(); }
 };
 
-}  // namespace
+int ColumnsOf(const TRowArea& area) { return area.lastColumn >= area.firstColumn ? area.lastColumn - area.firstColumn + 1 : 0; }
 
-void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill, const std::function<void()>& finish) {
+// The one loop. produce(y, row) makes row y: at 24 bits it stores the row into row, the
+// target's own memory, otherwise it may give its pixels elsewhere. It returns the pixels, or
+// nothing to leave the row unwritten and unreported. rowsDone runs after the last row, before
+// the closing events.
+template <class Produce, class RowsDone>
+void StoreRows(TPixelGraphic& target, const TRowArea& area, Produce&& produce, RowsDone&& rowsDone, const std::function<void()>& finish) {
     const bool trueColor = target.GetDepthClass() == DepthClass::Bits24;
     const bool dithering = target.GetDither() && !trueColor;
     DitherBuffersGuard guard{target};
@@ -22,7 +36,7 @@ void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill
     else
         target.FreeDitherBuffers();
 
-    const int columns = area.lastColumn >= area.firstColumn ? area.lastColumn - area.firstColumn + 1 : 0;
+    const int columns = ColumnsOf(area);
     std::vector<Bgr> buffer(trueColor ? 0 : static_cast<std::size_t>(columns));
 
     if (area.progressEvents) target.ProgressStart(&target);
@@ -33,18 +47,196 @@ void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill
             row = {reinterpret_cast<Bgr*>(target.ScanLine(y).data()) + area.firstColumn, static_cast<std::size_t>(columns)};
         else
             row = buffer;
-        if (!fill(y, row)) continue;
+        const std::optional<std::span<Bgr>> produced = produce(y, row);
+        if (!produced) continue;
+        const std::span<Bgr> made = *produced;
         if (dithering && !area.ditherSkippedRows) target.NextDitherRow();
         if (dithering)
-            target.DitherRow(y, row, area.firstColumn);
+            target.DitherRow(y, made, area.firstColumn);
         else if (!trueColor)
-            target.MapRow(y, row, area.firstColumn);
+            target.MapRow(y, made, area.firstColumn);
         if (area.rowEvents && target.Progress(&target, y - area.firstRow, area.lastRow - area.firstRow)) break;
     }
+    rowsDone();
     if (area.progressEvents) target.ProgressEnd(&target);
     if (finish) finish();
     target.FreeDitherBuffers();
     target.DoChange();
+}
+
+// The rows of one run in chunks of consecutive rows, computed by the pool's threads and the
+// caller. Chunks are claimed in order; the caller claims the next one itself when no thread
+// has, so it never waits for a free thread, and waits only for a chunk another thread
+// computes. Rows go into a ring of chunk buffers that reaches a window ahead of the chunk the
+// caller stores, or, where nothing could tell the difference, straight into the target.
+class TRowJob final : public TPoolJob {
+public:
+    TRowJob(const TRowArea& area, const TRowFillMaker& makeFill, int threads, TWorkerPool& pool)
+        : pool_(pool), area_(area), makeFill_(makeFill), columns_(static_cast<std::size_t>(ColumnsOf(area))),
+          rows_(area.lastRow - area.firstRow + 1), fills_(static_cast<std::size_t>(pool.Workers() + 1)) {
+        // Chunks of about 64 kB, at least four per thread where the rows allow it.
+        const int rowBytes = std::max<int>(1, static_cast<int>(3 * columns_));
+        chunkRows_ = std::clamp(65536 / rowBytes, 1, std::max(1, rows_ / (4 * threads)));
+        chunks_ = (rows_ + chunkRows_ - 1) / chunkRows_;
+        slots_ = std::min(chunks_, 4 * threads);
+        made_.resize(static_cast<std::size_t>(rows_));
+        state_.resize(static_cast<std::size_t>(chunks_));
+        maxHelpers = threads - 1;
+    }
+
+    ~TRowJob() override { Finish(); }
+
+    // Before the first row: row i of the area is to be written at rows[i], in the target.
+    void WriteInPlace(std::vector<Bgr*> rows) { inPlace_ = std::move(rows); }
+
+    // Row y: its pixels, or nullptr when the fill declined it; rethrows the fill's error.
+    // Rows are asked for in order; the first asked lets the pool's threads begin.
+    Bgr* Row(int y) {
+        const int index = y - area_.firstRow;
+        const int chunk = index / chunkRows_;
+        if (chunk != current_) Reach(chunk);
+        const Chunk& c = state_[static_cast<std::size_t>(chunk)];
+        if (c.error && index >= c.failedRow) std::rethrow_exception(c.error);
+        return made_[static_cast<std::size_t>(index)] ? Destination(index) : nullptr;
+    }
+
+    // No part starts any more, and none is running.
+    void Finish() {
+        std::unique_lock lock(pool_.Mutex());
+        stopped_ = true;
+        pool_.Remove(*this, lock);
+    }
+
+protected:
+    int ClaimPart() override {
+        if (stopped_ || next_ >= chunks_ || (inPlace_.empty() && next_ >= consumed_ + slots_)) return -1;
+        return next_++;
+    }
+
+    void RunPart(int part, int thread) noexcept override {
+        Compute(part, thread);
+        const std::lock_guard lock(pool_.Mutex());
+        state_[static_cast<std::size_t>(part)].done = true;
+        if (part == waitingFor_) done_.notify_one();
+    }
+
+private:
+    struct Chunk {
+        bool done = false;
+        std::exception_ptr error;
+        int failedRow = 0;  // with error: the row index the fill failed in
+    };
+
+    Bgr* Destination(int index) {
+        if (!inPlace_.empty()) return inPlace_[static_cast<std::size_t>(index)];
+        const std::size_t slotRow = static_cast<std::size_t>(index / chunkRows_ % slots_) * static_cast<std::size_t>(chunkRows_) +
+                                    static_cast<std::size_t>(index % chunkRows_);
+        return reinterpret_cast<Bgr*>(buffers_.get()) + slotRow * columns_;
+    }
+
+    // Releases the chunk before, then waits for the chunk or computes it here.
+    void Reach(int chunk) {
+        std::unique_lock lock(pool_.Mutex());
+        if (current_ < 0) {
+            if (inPlace_.empty())
+                buffers_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(slots_) *
+                                                                          static_cast<std::size_t>(chunkRows_) * columns_ * sizeof(Bgr));
+            pool_.Add(*this);
+        }
+        consumed_ = chunk;
+        pool_.Wake(*this);
+        current_ = chunk;
+        if (next_ == chunk) {
+            ++next_;
+            lock.unlock();
+            Compute(chunk, 0);
+            lock.lock();
+            state_[static_cast<std::size_t>(chunk)].done = true;
+            return;
+        }
+        waitingFor_ = chunk;
+        done_.wait(lock, [&] { return state_[static_cast<std::size_t>(chunk)].done; });
+        waitingFor_ = -1;
+    }
+
+    void Compute(int chunk, int thread) noexcept {
+        Chunk& c = state_[static_cast<std::size_t>(chunk)];
+        const int first = chunk * chunkRows_;
+        const int end = std::min(first + chunkRows_, rows_);
+        int index = first;
+        try {
+            TRowFill& fill = fills_[static_cast<std::size_t>(thread)];
+            if (!fill) fill = makeFill_();
+            for (; index < end; ++index) {
+                char& made = made_[static_cast<std::size_t>(index)];
+                made = false;
+                made = fill(area_.firstRow + index, {Destination(index), columns_});
+            }
+        } catch (...) {
+            c.error = std::current_exception();
+            c.failedRow = index;
+        }
+    }
+
+    TWorkerPool& pool_;
+    const TRowArea area_;
+    const TRowFillMaker& makeFill_;
+    const std::size_t columns_;
+    const int rows_;
+    std::vector<TRowFill> fills_;  // one per thread, made on it
+    int chunkRows_ = 1, chunks_ = 0, slots_ = 1;
+    std::vector<Bgr*> inPlace_;
+    std::unique_ptr<std::uint8_t[]> buffers_;  // slots_ chunks of rows, when not in place
+    std::vector<char> made_;  // per row: the fill wrote it
+    // Guarded by the pool's lock: done, error, next_, consumed_, stopped_, waitingFor_.
+    std::vector<Chunk> state_;
+    int next_ = 0;      // the next chunk to claim
+    int consumed_ = 0;  // chunks before this one are stored and their slots free
+    bool stopped_ = false;
+    int waitingFor_ = -1;  // the chunk the caller waits for
+    int current_ = -1;     // the caller's
+    std::condition_variable done_;
+};
+
+}  // namespace
+
+void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill, const std::function<void()>& finish) {
+    StoreRows(
+        target, area, [&](int y, std::span<Bgr> row) { return fill(y, row) ? std::optional(row) : std::nullopt; }, [] {}, finish);
+}
+
+void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRowFillMaker& makeFill, bool fillsMayFail,
+                         const std::function<void()>& finish) {
+    const int rows = area.lastRow - area.firstRow + 1;
+    const int threads = std::min(EngineThreads(), rows);
+    if (threads <= 1 || ColumnsOf(area) == 0) return WriteRows(target, area, makeFill(), finish);
+    TWorkerPool& pool = TWorkerPool::Instance();
+    TRowJob job(area, makeFill, std::min(threads, pool.Workers() + 1), pool);
+    const bool trueColor = target.GetDepthClass() == DepthClass::Bits24;
+    bool first = true;
+    StoreRows(
+        target, area,
+        [&](int y, std::span<Bgr> row) -> std::optional<std::span<Bgr>> {
+            if (first) {
+                first = false;
+                // Without a progress handler nothing stops the run, and fills that cannot fail
+                // leave no row unwritten: the rows may go straight into the target.
+                if (trueColor && !target.OnProgress && !fillsMayFail) {
+                    std::vector<Bgr*> inPlace;
+                    for (int r = area.firstRow; r <= area.lastRow; ++r)
+                        inPlace.push_back(reinterpret_cast<Bgr*>(target.ScanLine(r).data()) + area.firstColumn);
+                    job.WriteInPlace(std::move(inPlace));
+                }
+            }
+            Bgr* pixels = job.Row(y);
+            if (pixels == nullptr) return std::nullopt;
+            if (!trueColor || pixels == row.data()) return std::span<Bgr>{pixels, row.size()};
+            std::memcpy(row.data(), pixels, row.size() * sizeof(Bgr));
+            return row;
+        },
+        // The closing events see no thread at work.
+        [&] { job.Finish(); },
+        finish);
 }
 
 }  // namespace varnelo

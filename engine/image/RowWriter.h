@@ -37,6 +37,17 @@ using TRowFill = std::function<bool(int y, std::span<Bgr> row)>;
 // and propagates without OnProgressEnd, finish or DoChange; the rows written so far stay.
 void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill, const std::function<void()>& finish = {});
 
+// Makes a fill for one thread of a parallel run; called at most once on each thread.
+using TRowFillMaker = std::function<TRowFill()>;
+
+// WriteRows with the fills computed on the engine's threads (EngineThreads) a window of rows
+// ahead, while the calling thread stores, dithers, reports and honours abort row by row, as
+// WriteRows does: the same bytes and events, and after an abort or a fill's error the same
+// rows kept. The fills of different threads run side by side and must not share state.
+// fillsMayFail: a fill may raise (for one, on a palette index outside the palette).
+void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRowFillMaker& makeFill, bool fillsMayFail,
+                         const std::function<void()>& finish = {});
+
 // The whole target, every row written: fill(y, row) with row the full width.
 template <class Fill>
 void WriteRows(TPixelGraphic& target, Fill&& fill) {

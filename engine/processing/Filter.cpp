@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/core/Errors.h"
@@ -319,7 +320,22 @@ void TConvFilter::SetSharpenKernel(TBlurKind kind, bool radial, long double sigm
 
 void TConvFilter::BeginFilter(const TPixelGraphic& source) {
     TPGFilter::BeginFilter(source);
+    source.CompletePendingDrawing();
     rows_ = std::make_unique<Rows>(source, height_);
+    // The table of the whole kernel now, so that every thread's copy starts with it.
+    Prepared& prepared = Prepare();
+    if (prepared.mode != SumMode::PerPixel) prepared.Lookup(prepared.weightSum, Factor, Offset);
+}
+
+std::function<void(int y, std::span<Bgr> row)> TConvFilter::ThreadRows() {
+    // A derived filter may compute its rows otherwise; it keeps them on the calling thread.
+    if (Source() == nullptr || !prepared_ || typeid(*this) != typeid(TConvFilter)) return {};
+    struct State {
+        Prepared prepared;
+        Rows rows;
+    };
+    auto state = std::make_shared<State>(State{*prepared_, Rows(*Source(), height_)});
+    return [this, state](int y, std::span<Bgr> row) { RowWith(state->prepared, state->rows, y, row); };
 }
 
 void TConvFilter::EndFilter() {
@@ -330,12 +346,16 @@ void TConvFilter::EndFilter() {
 TRGB TConvFilter::FilterPixel(int x, int y) {
     if (Source() == nullptr || !rows_) return 0;
     if (!rows_->Holds(height_)) rows_ = std::make_unique<Rows>(*Source(), height_);
+    return PixelWith(*rows_, x, y);
+}
+
+TRGB TConvFilter::PixelWith(Rows& rows, int x, int y) const {
     const int sourceWidth = Source()->GetWidth(), sourceHeight = Source()->GetHeight();
     std::int64_t sr = 0, sg = 0, sb = 0, w = 0;
     for (int ky = 0; ky < height_; ++ky) {
         const std::int64_t sy = std::int64_t{y} + YOrigin + ky;
         if (sy < 0 || sy >= sourceHeight) continue;
-        const std::uint8_t* row = rows_->Row(static_cast<int>(sy));
+        const std::uint8_t* row = rows.Row(static_cast<int>(sy));
         for (int kx = 0; kx < width_; ++kx) {
             const std::int64_t sx = std::int64_t{x} + XOrigin + kx;
             if (sx < 0 || sx >= sourceWidth) continue;
@@ -358,7 +378,10 @@ TRGB TConvFilter::FilterPixel(int x, int y) {
 void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
     if (Source() == nullptr || !rows_) return TPGFilter::FilterRow(y, row);
     if (!rows_->Holds(height_)) rows_ = std::make_unique<Rows>(*Source(), height_);
-    Prepared& prepared = Prepare();
+    RowWith(Prepare(), *rows_, y, row);
+}
+
+void TConvFilter::RowWith(Prepared& prepared, Rows& rows, int y, std::span<Bgr> row) const {
     const int sourceWidth = Source()->GetWidth(), sourceHeight = Source()->GetHeight();
     const std::int64_t count = static_cast<std::int64_t>(row.size());
     const std::int64_t top = std::int64_t{y} + YOrigin;
@@ -372,8 +395,8 @@ void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
         first = std::clamp<std::int64_t>(-std::int64_t{XOrigin}, 0, count);
         last = std::clamp<std::int64_t>(std::int64_t{sourceWidth} - XOrigin - width_ + 1, first, count);
     }
-    for (std::int64_t x = 0; x < first; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(TConvFilter::FilterPixel(static_cast<int>(x), y));
-    for (std::int64_t x = last; x < count; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(TConvFilter::FilterPixel(static_cast<int>(x), y));
+    for (std::int64_t x = 0; x < first; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(PixelWith(rows, static_cast<int>(x), y));
+    for (std::int64_t x = last; x < count; ++x) row[static_cast<std::size_t>(x)] = Bgr::FromRGB(PixelWith(rows, static_cast<int>(x), y));
     if (first == last) return;
 
     std::int64_t weight = 0;
@@ -384,7 +407,7 @@ void TConvFilter::FilterRow(int y, std::span<Bgr> row) {
         if (tap.ky < firstRow || tap.ky >= endRow) continue;
         weight += tap.weight;
         // Byte 0 of the inside in the tap's source row.
-        prepared.starts.push_back(rows_->Row(static_cast<int>(top + tap.ky)) + 3 * (first + XOrigin + tap.kx));
+        prepared.starts.push_back(rows.Row(static_cast<int>(top + tap.ky)) + 3 * (first + XOrigin + tap.kx));
         weights.push_back(tap.weight);
     }
     const std::uint8_t* table = prepared.Lookup(weight, Factor, Offset);
@@ -460,13 +483,26 @@ void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& 
     EndFilterGuard guard{filter};
     const TRowArea area{.firstRow = 0, .lastRow = target.GetHeight() - 1, .firstColumn = 0, .lastColumn = target.GetWidth() - 1};
     // EndFilter comes after OnProgressEnd and before the change notification.
-    WriteRows(
+    const auto end = [&] { guard.End(); };
+    if (!filter.ThreadRows()) {
+        WriteRows(
+            target, area,
+            [&](int y, std::span<Bgr> row) {
+                filter.FilterRow(y, row);
+                return true;
+            },
+            end);
+        return;
+    }
+    WriteRowsInParallel(
         target, area,
-        [&](int y, std::span<Bgr> row) {
-            filter.FilterRow(y, row);
-            return true;
+        [&]() -> TRowFill {
+            return [rows = filter.ThreadRows()](int y, std::span<Bgr> row) {
+                rows(y, row);
+                return true;
+            };
         },
-        [&] { guard.End(); });
+        source.GetDepthClass() != DepthClass::Bits24, end);
 }
 
 }  // namespace varnelo

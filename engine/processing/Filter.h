@@ -3,6 +3,7 @@
 // convolution filter is the one the pipeline sharpens with.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     // Target row y, columns 0 .. row.size() - 1: the colours FilterPixel gives, for
     // filters that are faster a row at a time.
     virtual void FilterRow(int y, std::span<Bgr> row);
+    // For filters whose rows may be computed on several threads side by side during a run: a
+    // row function like FilterRow with state of its own, for one thread; may be called on any
+    // thread of the run. Empty (the base) keeps every row on the calling thread's FilterRow.
+    virtual std::function<void(int y, std::span<Bgr> row)> ThreadRows() { return {}; }
     virtual void EndFilter() { source_ = nullptr; }
     // True when a pixel's result depends only on that pixel's colour (FilterColor).
     virtual bool IsPointFilter() const { return false; }
@@ -82,12 +87,15 @@ public:
     void BeginFilter(const TPixelGraphic& source) override;
     TRGB FilterPixel(int x, int y) override;
     void FilterRow(int y, std::span<Bgr> row) override;
+    std::function<void(int y, std::span<Bgr> row)> ThreadRows() override;
     void EndFilter() override;
 
 private:
     struct Prepared;
     struct Rows;
     Prepared& Prepare();
+    TRGB PixelWith(Rows& rows, int x, int y) const;
+    void RowWith(Prepared& prepared, Rows& rows, int y, std::span<Bgr> row) const;
     // A new size clears every weight; the same size keeps them.
     void Resize(int width, int height);
     int width_ = 1;

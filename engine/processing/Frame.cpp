@@ -1,8 +1,10 @@
 #include "engine/processing/Frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/Numeric.h"
 #include "engine/image/RowWriter.h"
@@ -93,13 +95,27 @@ void BorderFrom(TPixelGraphic& target, bool oval, int borderWidth, TRGB color, c
         return;
     }
 
-    WriteRows(target, [&](int y, std::span<Bgr> row) {
-        ReadColorRow(source, y, row);
-        if (oval)
-            OvalRow(row, y, width, height, borderWidth, blend);
-        else
-            RectangularRow(row, y, width, height, borderWidth, blend);
-    });
+    source.CompletePendingDrawing();  // the threads below only read it
+    const TRowArea area{.firstRow = 0, .lastRow = height - 1, .firstColumn = 0, .lastColumn = width - 1};
+    const bool mayFail = source.GetDepthClass() != DepthClass::Bits24;
+    const auto makeFill = [&]() -> TRowFill {
+        // A palette source is read aside first, so that an index outside its palette fails
+        // before anything of the row is written.
+        return [&, scratch = std::vector<Bgr>(mayFail ? static_cast<std::size_t>(width) : 0)](int y, std::span<Bgr> row) mutable {
+            if (mayFail) {
+                ReadColorRow(source, y, scratch);
+                std::copy(scratch.begin(), scratch.end(), row.begin());
+            } else {
+                ReadColorRow(source, y, row);
+            }
+            if (oval)
+                OvalRow(row, y, width, height, borderWidth, blend);
+            else
+                RectangularRow(row, y, width, height, borderWidth, blend);
+            return true;
+        };
+    };
+    WriteRowsInParallel(target, area, makeFill, mayFail);
 }
 
 }  // namespace varnelo

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -404,19 +405,22 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     const TStretchMode mode = target.GetStretchMode();
     const TAxis h{ChooseSampling(mode, src.width, dest.width), src.width, dest.width, src.x, source.GetWidth()};
     const TAxis v{ChooseSampling(mode, src.height, dest.height), src.height, dest.height, src.y, source.GetHeight()};
+    source.CompletePendingDrawing();  // the threads below only read it
     const TStretchPlan plan(source, PlanAxis(h, c0, c1, dest.x), PlanAxis(v, r0, r1, dest.y));
-    TRowSampler sampler(source, plan);
 
     const bool anyColumn = plan.pixels > 0;
     const TRowArea area{.firstRow = static_cast<int>(r0),
                         .lastRow = static_cast<int>(r1),
                         .firstColumn = static_cast<int>(anyColumn ? plan.columns.firstInside : 0),
                         .lastColumn = static_cast<int>(anyColumn ? plan.columns.lastInside : -1)};
-    WriteRows(target, area, [&](int y, std::span<Bgr> row) {
-        if (!plan.rows.At(y).inside) return false;
-        sampler.Sample(y, reinterpret_cast<std::uint8_t*>(row.data()));
-        return true;
-    });
+    const auto makeFill = [&]() -> TRowFill {
+        return [&plan, sampler = std::make_shared<TRowSampler>(source, plan)](int y, std::span<Bgr> row) {
+            if (!plan.rows.At(y).inside) return false;
+            sampler->Sample(y, reinterpret_cast<std::uint8_t*>(row.data()));
+            return true;
+        };
+    };
+    WriteRowsInParallel(target, area, makeFill, source.GetDepthClass() != DepthClass::Bits24);
 }
 
 void StretchFrom(TPixelGraphic& target, const TPixelGraphic& source) {

@@ -1,0 +1,80 @@
+#include "engine/core/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace varnelo {
+
+namespace {
+
+std::atomic<int> threadSetting{0};
+
+int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+}  // namespace
+
+void SetEngineThreads(int count) { threadSetting.store(std::max(0, count), std::memory_order_relaxed); }
+
+int EngineThreads() {
+    const int count = threadSetting.load(std::memory_order_relaxed);
+    return count > 0 ? count : Cores();
+}
+
+TWorkerPool& TWorkerPool::Instance() {
+    static TWorkerPool pool;
+    return pool;
+}
+
+TWorkerPool::TWorkerPool() {
+    const int workers = std::max(Cores(), EngineThreads()) - 1;
+    for (int i = 1; i <= workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+}
+
+TWorkerPool::~TWorkerPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void TWorkerPool::Add(TPoolJob& job) {
+    jobs_.push_back(&job);
+    for (int i = 0; i < job.maxHelpers; ++i) work_.notify_one();
+}
+
+void TWorkerPool::Remove(TPoolJob& job, std::unique_lock<std::mutex>& lock) {
+    jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), &job), jobs_.end());
+    idle_.wait(lock, [&] { return job.helpers == 0; });
+}
+
+bool TWorkerPool::Pick(TPoolJob*& job, int& part) {
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+        TPoolJob* candidate = jobs_[(turn_ + i) % jobs_.size()];
+        if (candidate->helpers >= candidate->maxHelpers) continue;
+        part = candidate->ClaimPart();
+        if (part < 0) continue;
+        job = candidate;
+        turn_ = (turn_ + i + 1) % jobs_.size();
+        return true;
+    }
+    return false;
+}
+
+void TWorkerPool::Work(int thread) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        TPoolJob* job = nullptr;
+        int part = -1;
+        work_.wait(lock, [&] { return stopping_ || Pick(job, part); });
+        if (stopping_) return;
+        ++job->helpers;
+        lock.unlock();
+        job->RunPart(part, thread);
+        lock.lock();
+        if (--job->helpers == 0) idle_.notify_all();
+    }
+}
+
+}  // namespace varnelo

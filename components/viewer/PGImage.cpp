@@ -365,8 +365,11 @@ void TPGImage::wheelEvent(QWheelEvent* event) {
 
 void TPGImage::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    if (QWindow* window = this->window()->windowHandle())
-        connect(window, &QWindow::screenChanged, this, [this] { DisplayChanged(); }, Qt::UniqueConnection);
+    QWindow* window = this->window()->windowHandle();
+    if (window == nullptr || window == screenWindow_) return;
+    if (screenWindow_) disconnect(screenWindow_, &QWindow::screenChanged, this, nullptr);
+    screenWindow_ = window;
+    connect(window, &QWindow::screenChanged, this, [this] { DisplayChanged(); });
 }
 
 void TPGImage::DisplayChanged() {
@@ -467,7 +470,7 @@ bool TPGImage::UpdatePaintPixelGraphic() {
 }
 
 void TPGImage::PaintPixelGraphicReady(std::unique_ptr<TPixelGraphic> copy) {
-    if (useThread_) worker_->wait();
+    if (useThread_) worker_->Join();
     if (!copy) {
         buildFailed_ = true;
     } else if (reduceOnLoad_) {

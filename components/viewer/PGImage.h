@@ -24,6 +24,7 @@
 class QDrag;
 class QDragMoveEvent;
 class QDropEvent;
+class QWindow;
 #include <QMenu>
 
 namespace varnelo {
@@ -334,6 +335,7 @@ private:
     void ApplyBoxHint();
 
     TPicBox* box_;
+    QPointer<QWindow> screenWindow_;  // whose change of screen stands for a change of display
     std::unique_ptr<TPixelGraphic> picture_;
     std::unique_ptr<TPixelGraphic> paintCopy_;
     std::unique_ptr<TCreatePaintPGThread> worker_;

@@ -71,15 +71,30 @@ TCreatePaintPGThread::~TCreatePaintPGThread() { Stop(); }
 void TCreatePaintPGThread::Stop() {
     stopped_ = true;
     requestInterruption();
+    Join();
+}
+
+void TCreatePaintPGThread::Join() {
     wait();
+    [[maybe_unused]] const bool ran = ran_.load(std::memory_order_acquire);
+}
+
+void TCreatePaintPGThread::run() {
+    DoTheWork();
+    ran_.store(true, std::memory_order_release);
+}
+
+int TProgressThrottle::Report(int step, int max, std::int64_t tick) {
+    const int percent = max != 0 ? static_cast<int>(std::int64_t{step} * 100 / max) : 100;
+    if (percent == lastPercent_ || tick / 50 == lastTick_ / 50) return -1;
+    lastPercent_ = percent;
+    lastTick_ = tick;
+    return percent;
 }
 
 void TCreatePaintPGThread::Progress(int step, int max, bool& abort) {
-    const int percent = max != 0 ? static_cast<int>(std::int64_t{step} * 100 / max) : 100;
-    const std::int64_t tick = TickCount();
-    if (percent != lastPercent_ && tick / 50 != lastTick_ / 50) {
-        lastPercent_ = percent;
-        lastTick_ = tick;
+    const int percent = throttle_.Report(step, max, TickCount());
+    if (percent >= 0) {
         if (receiver_ != nullptr)
             QCoreApplication::postEvent(receiver_, new TPaintProgressEvent(build_, phase_, percent));
         else if (OnProgress)
@@ -119,8 +134,7 @@ void TCreatePaintPGThread::Deliver(std::unique_ptr<TPixelGraphic> copy) {
 }
 
 void TCreatePaintPGThread::DoTheWork() {
-    lastPercent_ = 0;
-    lastTick_ = TickCount();
+    throttle_ = TProgressThrottle(TickCount());
     phase_ = 1;
     if (!job_.paintCopy || job_.picture == nullptr) return;
     try {

@@ -41,6 +41,20 @@ struct TDisplayCopyPlan {
 };
 TDisplayCopyPlan PlanDisplayCopy(const TDisplayCopyInput& in);
 
+// The worker's progress throttle: a report goes out only with a changed percent and in
+// another 50-millisecond bucket of the clock than the last one. The first percent counted
+// as reported is 0, and it is not reset between phases.
+class TProgressThrottle {
+public:
+    explicit TProgressThrottle(std::int64_t startTick) : lastTick_(startTick) {}
+    // The percent to report for step of max at tick, or -1 for none; max 0 counts as 100 %.
+    int Report(int step, int max, std::int64_t tick);
+
+private:
+    int lastPercent_ = 0;
+    std::int64_t lastTick_;
+};
+
 // Posted to the viewer: a finished copy (null when the build failed) of one build.
 class TPaintReadyEvent final : public QEvent {
 public:
@@ -86,10 +100,12 @@ public:
     void DoTheWork();
     // Asks the build to stop and waits for its end.
     void Stop();
+    // Waits for the end of the thread; afterwards all it wrote is visible here.
+    void Join();
     bool Stopped() const { return stopped_.load(); }
 
 protected:
-    void run() override { DoTheWork(); }
+    void run() override;
 
 private:
     void Progress(int step, int max, bool& abort);
@@ -100,9 +116,11 @@ private:
     QObject* receiver_ = nullptr;  // outlives the worker: the viewer stops it before it goes
     std::uint64_t build_ = 0;
     int phase_ = 1;
-    int lastPercent_ = 0;
-    std::int64_t lastTick_ = 0;
+    TProgressThrottle throttle_{0};
     std::atomic<bool> stopped_{false};
+    // Set last by the thread; read after the join, it orders the thread's writes before
+    // whatever follows, also for tools that do not see inside Qt's join.
+    std::atomic<bool> ran_{false};
 };
 
 }  // namespace varnelo

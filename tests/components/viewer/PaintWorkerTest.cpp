@@ -1,0 +1,276 @@
+#include "components/viewer/PaintWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <optional>
+
+#include "ViewerFixture.h"
+#include "engine/color/StandardPalettes.h"
+#include "platform/Clock.h"
+#include "platform/Screen.h"
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+using P = TPaletteIdent;
+
+// The screen's depth for one test.
+class ScreenDepth {
+public:
+    explicit ScreenDepth(int bits) { SetScreenBitsPerPixelOverride(bits); }
+    ~ScreenDepth() { SetScreenBitsPerPixelOverride(0); }
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 10000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct DecisionCase {
+    int screen;
+    int bits;
+    P ident;
+    TStretchMode mode = TStretchMode::smFast;
+    bool boxDiffers = false;
+    P for24 = P::pOptimized252Sys16;
+    P for8 = P::pOptimized252Sys16;
+    bool allow24 = false;
+    // Expected:
+    bool needed = false;
+    DepthClass depth = DepthClass::Bits24;
+    P standard = P::pNone;
+    bool optimize = false;
+    bool copySource = false;
+    bool help = false;
+};
+
+TEST(PaintWorker, DisplayCopyDecisionForScreensOf1To24Bits) {
+    using D = DepthClass;
+    using M = TStretchMode;
+    const DecisionCase cases[] = {
+        {.screen = 24, .bits = 24, .ident = P::pTrueColor},
+        {.screen = 24, .bits = 24, .ident = P::pTrueColor, .mode = M::smPrecise, .boxDiffers = true, .needed = true},
+        {.screen = 24, .bits = 24, .ident = P::pTrueColor, .mode = M::smPrecise},
+        {.screen = 24, .bits = 8, .ident = P::pGray256},
+        {.screen = 8, .bits = 8, .ident = P::pUnknown, .for8 = P::pSource},
+        {.screen = 8, .bits = 8, .ident = P::pUnknown, .needed = true, .depth = D::Bits8, .optimize = true},
+        {.screen = 8, .bits = 8, .ident = P::pSpecial216, .for8 = P::pSpecial216},
+        {.screen = 8, .bits = 8, .ident = P::pUnknown, .for8 = P::pSpecial216, .needed = true, .depth = D::Bits8, .standard = P::pSpecial216},
+        {.screen = 8, .bits = 4, .ident = P::pUnknown, .mode = M::smMedium, .boxDiffers = true, .for8 = P::pSource,
+         .needed = true, .depth = D::Bits8, .copySource = true},
+        {.screen = 8, .bits = 24, .ident = P::pTrueColor, .needed = true, .depth = D::Bits8, .optimize = true},
+        {.screen = 8, .bits = 24, .ident = P::pTrueColor, .for24 = P::pSpecial252, .needed = true, .depth = D::Bits8, .standard = P::pSpecial252},
+        {.screen = 8, .bits = 24, .ident = P::pTrueColor, .mode = M::smPrecise, .boxDiffers = true, .allow24 = true,
+         .needed = true, .depth = D::Bits8, .optimize = true, .help = true},
+        {.screen = 8, .bits = 24, .ident = P::pTrueColor, .allow24 = true, .needed = true, .depth = D::Bits8, .optimize = true},
+        // The help copy is 24-bit, so a palette picture behind it takes the true-colour choice.
+        {.screen = 8, .bits = 8, .ident = P::pUnknown, .mode = M::smPrecise, .boxDiffers = true, .for8 = P::pSpecial216, .allow24 = true,
+         .needed = true, .depth = D::Bits8, .optimize = true, .help = true},
+        {.screen = 4, .bits = 4, .ident = P::pSys16},
+        {.screen = 4, .bits = 24, .ident = P::pTrueColor, .needed = true, .depth = D::Bits4, .standard = P::pSys16},
+        {.screen = 4, .bits = 8, .ident = P::pGray256, .needed = true, .depth = D::Bits4, .standard = P::pSys16},
+        {.screen = 1, .bits = 1, .ident = P::pBlackWhite, .needed = true, .depth = D::Bits4, .standard = P::pSys16},
+        {.screen = 1, .bits = 24, .ident = P::pTrueColor, .needed = true, .depth = D::Bits4, .standard = P::pSys16},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const DecisionCase& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        TDisplayCopyInput in;
+        in.screenBits = c.screen;
+        in.hasPicture = true;
+        in.pictureBits = c.bits;
+        in.pictureIdent = c.ident;
+        in.stretchMode = c.mode;
+        in.boxDiffersFromPicture = c.boxDiffers;
+        in.palette8BitSys24BitGraphic = c.for24;
+        in.palette8BitSys8BitGraphic = c.for8;
+        in.allow24BitStretch = c.allow24;
+        EXPECT_EQ(DisplayCopyNeeded(in), c.needed);
+        if (!c.needed) continue;
+        const TDisplayCopyPlan plan = PlanDisplayCopy(in);
+        EXPECT_EQ(plan.depth, c.depth);
+        EXPECT_EQ(plan.standardPalette, c.standard);
+        EXPECT_EQ(plan.optimizePalette, c.optimize);
+        EXPECT_EQ(plan.copySourcePalette, c.copySource);
+        EXPECT_EQ(plan.helpCopy, c.help);
+        EXPECT_EQ(plan.boxSize, c.mode != TStretchMode::smFast);
+    }
+    // No picture needs no copy; a kept copy on an 8-bit screen is no longer needed after ReduceOnLoad.
+    EXPECT_FALSE(DisplayCopyNeeded({.screenBits = 8, .hasPicture = false}));
+    EXPECT_FALSE(DisplayCopyNeeded({.screenBits = 8, .hasPicture = true, .pictureBits = 8, .pictureIdent = P::pUnknown, .reduceOnLoad = true}));
+    EXPECT_TRUE(DisplayCopyNeeded(
+        {.screenBits = 8, .hasPicture = true, .pictureBits = 8, .pictureIdent = P::pUnknown, .reduceOnLoad = true, .stale = true}));
+}
+
+TEST(PaintWorker, ProgressGoesOutOncePerBucketAndChangedPercent) {
+    TProgressThrottle throttle(1000);
+    struct Step {
+        int step, max;
+        std::int64_t tick;
+        int reported;
+    };
+    const Step steps[] = {
+        {0, 10, 1000, -1},   // 0 % is counted as reported already
+        {5, 10, 1010, -1},   // the same bucket as the start
+        {5, 10, 1050, 50},
+        {6, 10, 1099, -1},   // still the bucket of the last report
+        {5, 10, 1200, -1},   // the percent did not change
+        {0, 10, 1250, 0},    // a later phase starts again at 0 %
+        {3, 0, 1300, 100},   // no maximum: 100 %
+        {2147483647, 2147483647, 1400, -1},
+    };
+    for (const Step& s : steps) EXPECT_EQ(throttle.Report(s.step, s.max, s.tick), s.reported) << s.tick;
+}
+
+TEST(PaintWorker, EightBitScreenShowsAnOptimizedCopyBuiltByTheWorker) {
+    const ScreenDepth depth(8);
+    for (const bool useThread : {true, false}) {
+        SCOPED_TRACE(useThread);
+        auto viewer = MakeViewer(60, 50);
+        viewer->SetUseThread(useThread);
+        // A few colours: the optimized palette holds each of them exactly.
+        auto picture = std::make_unique<TPixelGraphic>();
+        picture->SetSize(30, 20, DepthClass::Bits24);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) picture->SetPixelColor(x, y, MakeRGB(x < 15 ? 200 : 10, y < 10 ? 40 : 160, 90));
+        viewer->SetPixelGraphic(std::move(picture));
+        ASSERT_TRUE(WaitFor([&] {
+            viewer->viewport()->repaint();
+            return viewer->PaintPixelGraphic() != nullptr;
+        }));
+        const TPixelGraphic* copy = viewer->PaintPixelGraphic();
+        EXPECT_EQ(copy->GetDepthClass(), DepthClass::Bits8);
+        EXPECT_EQ(copy->GetWidth(), 30);
+        TPixelGraphic shownCopy;
+        shownCopy.Assign(copy);
+        // The copy is what shows, not the picture: its palette is the optimized one.
+        const QImage shown = Shown(*viewer);
+        EXPECT_NE(shown.pixel(0, 0), qRgb(200, 40, 90));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) ASSERT_EQ(shown.pixel(x, y), ToQRgb(shownCopy.GetPixelColor(x, y))) << x << "," << y;
+    }
+}
+
+TEST(PaintWorker, EightBitPictureIsRemappedThroughItsPalette) {
+    const ScreenDepth depth(8);
+    auto viewer = MakeViewer(60, 50);
+    auto picture = std::make_unique<TPixelGraphic>();
+    picture->SetSize(16, 16, DepthClass::Bits8);
+    picture->SetPaletteCount(4);
+    const TRGB colors[4] = {MakeRGB(250, 0, 0), MakeRGB(0, 250, 0), MakeRGB(0, 0, 250), MakeRGB(120, 120, 10)};
+    for (int i = 0; i < 4; ++i) picture->SetPaletteEntry(i, colors[i]);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) picture->SetRawPixel(x, y, static_cast<std::uint32_t>((x + y) % 4));
+    viewer->SetPixelGraphic(std::move(picture));
+    ASSERT_TRUE(WaitFor([&] {
+        viewer->viewport()->repaint();
+        return viewer->PaintPixelGraphic() != nullptr;
+    }));
+    TPixelGraphic copy;
+    copy.Assign(viewer->PaintPixelGraphic());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(copy.GetPixelColor(x, y), colors[(x + y) % 4]);
+}
+
+TEST(PaintWorker, SecondLoadNeverShowsTheFirstOnesCopy) {
+    const ScreenDepth depth(8);
+    for (const bool keepOld : {false, true}) {
+        auto viewer = MakeViewer(300, 200);
+        viewer->SetKeepOldPaintPixelGraphic(keepOld);
+        auto plain = [](TRGB color) {
+            auto picture = std::make_unique<TPixelGraphic>();
+            picture->SetSize(120, 90, DepthClass::Bits24);
+            picture->SetBackGroundColor(color);
+            picture->Clear();
+            return picture;
+        };
+        viewer->SetPixelGraphic(plain(MakeRGB(255, 0, 0)));
+        // The first build runs to its end and posts its copy, which is not taken yet.
+        viewer->viewport()->repaint();
+        QThread::msleep(300);
+        viewer->SetPixelGraphic(plain(MakeRGB(0, 0, 255)));
+        bool sawRed = false;
+        ASSERT_TRUE(WaitFor([&] {
+            const QImage shown = viewer->viewport()->grab().toImage();
+            const QRgb pixel = shown.pixel(10, 10);
+            if (qRed(pixel) > 128 && qBlue(pixel) < 128) sawRed = true;
+            return viewer->PaintPixelGraphic() != nullptr && qBlue(pixel) > 128 && qRed(pixel) < 128;
+        }));
+        EXPECT_FALSE(sawRed) << keepOld;
+    }
+}
+
+TEST(PaintWorker, EmptyFrameAndClocksWhileTheCopyIsBuilt) {
+    const ScreenDepth depth(8);
+    const QColor line(10, 20, 30), face(200, 210, 220), frame(0, 0, 255), boxColor(250, 250, 0);
+    for (const int side : {20, 21, 101}) {
+        auto viewer = MakeViewer(200, 200);
+        viewer->SetProgressClockLineColor(line);
+        viewer->SetProgressClockBkColor(face);
+        viewer->SetPicBoxFrameColor(frame);
+        viewer->SetPicBoxColor(boxColor);
+        viewer->SetPixelGraphic(PatternPicture(side, side));
+        // Painted at once, before the worker can deliver.
+        const QImage shown = viewer->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.pixel(0, 0), frame.rgb());
+        EXPECT_EQ(shown.pixel(side - 1, side - 1), frame.rgb());
+        EXPECT_EQ(shown.pixel(1, 1), boxColor.rgb());
+        std::vector<QPoint> centres;
+        if (side > 20) centres.emplace_back(side / 2, side / 2);
+        if (side > 100) centres.insert(centres.end(), {{12, 12}, {side - 13, 12}, {12, side - 13}, {side - 13, side - 13}});
+        int lineBelowCentres = 0;
+        for (int y = 1; y < side - 1; ++y)
+            for (int x = 1; x < side - 1; ++x) lineBelowCentres += shown.pixel(x, y) == line.rgb();
+        EXPECT_EQ(lineBelowCentres > 0, !centres.empty()) << side;
+        for (const QPoint c : centres) {
+            // At 0 % in phase 1 both hands point up from the centre; the face is around them.
+            for (int dy = 0; dy < 7; ++dy) EXPECT_EQ(shown.pixel(c.x(), c.y() - dy), line.rgb()) << side << " " << dy;
+            EXPECT_EQ(shown.pixel(c.x() + 3, c.y() + 3), face.rgb());
+            EXPECT_EQ(shown.pixel(c.x() + 7, c.y()), line.rgb());    // the rim
+            EXPECT_EQ(shown.pixel(c.x() + 8, c.y()), boxColor.rgb()); // just outside it
+        }
+    }
+}
+
+TEST(PaintWorker, CopyThatCannotBeMadeShowsTheEmptyFrameWithoutAClock) {
+    const ScreenDepth depth(8);
+    const QColor line(10, 20, 30), boxColor(250, 250, 0);
+    // An index beyond the palette stops the mapping, as it stops a resampling.
+    auto viewer = MakeViewer(200, 200);
+    viewer->SetProgressClockLineColor(line);
+    viewer->SetPicBoxColor(boxColor);
+    auto picture = std::make_unique<TPixelGraphic>();
+    picture->SetSize(150, 150, DepthClass::Bits8);
+    picture->SetPaletteCount(2);
+    picture->SetRawPixel(3, 3, 7);
+    viewer->SetPixelGraphic(std::move(picture));
+    viewer->viewport()->repaint();
+    QApplication::processEvents();
+    QTest::qWait(200);
+    QImage shown = Shown(*viewer);
+    EXPECT_EQ(viewer->PaintPixelGraphic(), nullptr);
+    EXPECT_EQ(shown.pixel(75, 75), boxColor.rgb());
+    EXPECT_EQ(shown.pixel(12, 12), boxColor.rgb());
+
+    // A box too large for any copy: prepared once, not again at every paint.
+    auto huge = MakeViewer(200, 200);
+    huge->SetProgressClockLineColor(line);
+    huge->SetPicBoxColor(boxColor);
+    huge->SetStretchMode(TStretchMode::smPrecise);
+    huge->SetStretch(TStretch::sZoomKAR);
+    huge->SetZoomFactor(100000);
+    huge->SetPixelGraphic(PatternPicture(1000, 1000));
+    shown = Shown(*huge);
+    EXPECT_EQ(shown.pixel(100, 100), boxColor.rgb());
+    EXPECT_EQ(huge->PaintPixelGraphic(), nullptr);
+}
+
+}  // namespace
+}  // namespace varnelo

@@ -1,0 +1,48 @@
+// The program: the engine, the desktop floor, the settings, the two windows, the event
+// loop; at exit the settings, the windows with their workers, the desktop floor, the engine.
+
+#include <QStringList>
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/Help.h"
+#include "app/Settings.h"
+#include "app/VNAboutForm.h"
+#include "app/VNMainForm.h"
+#include "engine/formats/Startup.h"
+#include "platform/Language.h"
+#include "platform/MessageDialog.h"
+#include "platform/Platform.h"
+
+using namespace varnelo;
+
+int main(int argc, char** argv) {
+    InitializeEngine();
+    int status = 0;
+    {
+        TApplication application(argc, argv);
+        InitializePlatform();
+        // After the desktop floor, whose locale default would overwrite the stored Language.
+        LoadSettings();
+        MessageDialogHelp = [](int helpContext) { ShowHelp(Language, helpContext); };
+        {
+            TVNMainForm mainForm;
+            try {
+                mainForm.FormCreate(application.arguments().mid(1));
+            } catch (...) {
+                // The window stands all the same, with an empty source.
+                ShowException(std::current_exception());
+            }
+            TVNAboutForm aboutForm;
+            mainForm.SetAboutForm(&aboutForm);
+            mainForm.ApplyLanguage();
+            mainForm.show();
+            status = application.exec();
+            if (!SaveSettings()) std::fprintf(stderr, "Varnelo: the settings could not be written.\n");
+        }
+        MessageDialogHelp = nullptr;
+        FinalizePlatform();
+    }
+    FinalizeEngine();
+    return status;
+}

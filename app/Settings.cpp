@@ -1,0 +1,111 @@
+#include "app/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "app/Help.h"
+#include "app/SettingsStore.h"
+#include "platform/Language.h"
+#include "platform/Screen.h"
+
+namespace varnelo {
+
+using enum TPaletteIdent;
+
+const std::array<TPaletteTableEntry, PaletteTableSize> PaletteTable = {{
+    {"Schwarz-Weiß", "Black&White", DepthClass::Bits1, pBlackWhite},
+    {"Quelle", "Source", DepthClass::Bits1, pUnknown, false, true, false},
+    {"Individuell", "Individual", DepthClass::Bits1, pUnknown, false, false, true},
+    {"Optimiert", "Optimized", DepthClass::Bits1, pUnknown, true, false, false},
+    {"Grau 4", "Gray 4", DepthClass::Bits4, pGray4},
+    {"Grau 16", "Gray 16", DepthClass::Bits4, pGray16},
+    {"System Grau 4", "System Gray 4", DepthClass::Bits4, pSysGray4},
+    {"System 16", "System 16", DepthClass::Bits4, pSys16},
+    {"Quelle", "Source", DepthClass::Bits4, pUnknown, false, true, false},
+    {"Individuell", "Individual", DepthClass::Bits4, pUnknown, false, false, true},
+    {"Optimiert", "Optimized", DepthClass::Bits4, pUnknown, true, false, false},
+    {"Grau 236", "Gray 236", DepthClass::Bits8, pGray236},
+    {"Grau 256", "Gray 256", DepthClass::Bits8, pGray256},
+    {"Spezial 125", "Special 125", DepthClass::Bits8, pSpecial125},
+    {"Spezial 216 (CLUT)", "Special 216 (CLUT)", DepthClass::Bits8, pSpecial216},
+    {"Spezial 252", "Special 252", DepthClass::Bits8, pSpecial252},
+    {"Quelle", "Source", DepthClass::Bits8, pUnknown, false, true, false},
+    {"Individuell", "Individual", DepthClass::Bits8, pUnknown, false, false, true},
+    {"Optimiert", "Optimized", DepthClass::Bits8, pUnknown, true, false, false},
+    {"True-Color", "True-Color", DepthClass::Bits24, pTrueColor},
+}};
+
+namespace {
+
+QString ExeDir() { return QCoreApplication::applicationDirPath() + '/'; }
+
+}  // namespace
+
+void SetDefaultSettings() {
+    HelpFileEnglish = ExeDirFileName(HelpFileNameEnglish);
+    HelpFileGerman = ExeDirFileName(HelpFileNameGerman);
+    DisplayDepthClass = DepthClassOfScreenBits(ScreenBitsPerPixel());
+    ComboPaletteSelection = {0, 7, 14};
+    PaletteSelection = TrueColorSelection;
+    Language = LanguageOfLocale(QLocale::system());
+    OptimizedPaletteSize = 252;
+    OptimizedPaletteIncludeSys = true;
+    StretchMode = TStretchMode::smPrecise;
+    Sharpen = 50;
+    KeepAspectRatio = RGBWeighting = Dithering = true;
+    WidthPercent = 50.0L;
+    HeightPercent = 50.0L;
+    IndividualPalette = std::make_unique<TPixelGraphic>();
+    IndividualPalette->SetDepthClass(DepthClass::Bits8);
+    IndividualPalette->SetPaletteIdent(pSpecial216);
+    FastUnknownPalette = true;
+    DoBorder = false;
+    BorderWidth = 20;
+    BorderColor = 0xFFFFFF;
+    BorderEllipse = false;
+    MinimizeInterference = true;
+    OpenDir = SaveDir = ExeDir();
+    MemWarning = 8;
+}
+
+void LoadSettings() {
+    SetDefaultSettings();
+    ReadSettings(*OpenUserSettings());
+}
+
+bool SaveSettings() { return SaveSettingsTo(*OpenUserSettings()); }
+
+bool SaveSettingsTo(QSettings& store) {
+    WriteSettings(store);
+    // The file is replaced as a whole or not at all.
+    store.sync();
+    IndividualPalette.reset();
+    return store.status() == QSettings::NoError;
+}
+
+QString ExeDirFileName(const QString& fileName) { return ExeDir() + QFileInfo(fileName).fileName(); }
+
+int IntMax(int a, int b) { return a > b ? a : b; }
+
+QString MakeTempFileName() {
+    // Qt gives no folder at all for a TMPDIR that does not exist.
+    const QString folder = QDir::tempPath();
+    QByteArray name = QFile::encodeName(folder + "/VNLXXXXXX");
+    const int fd = folder.isEmpty() ? -1 : ::mkstemp(name.data());
+    if (fd < 0) {
+        const int error = folder.isEmpty() ? ENOENT : errno;
+        throw std::runtime_error((GermanLanguage() ? "Temporäre Datei kann nicht angelegt werden: "
+                                                   : "Cannot create a temporary file: ") +
+                                 std::string(std::strerror(error)));
+    }
+    ::close(fd);
+    return QFile::decodeName(name);
+}
+
+}  // namespace varnelo

@@ -1,0 +1,196 @@
+#include "app/SettingsStore.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/Settings.h"
+#include "engine/core/Settings.h"
+#include "platform/Language.h"
+
+namespace varnelo {
+
+namespace {
+
+// The stored text of a plain value; Qt gives other types for @Variant(…), @ByteArray(…),
+// lists and the like, which count as missing.
+std::optional<std::string> StoredText(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString().trimmed().toStdString();
+}
+
+int ReadInteger(const QSettings& store, const char* name, int current, int min, int max) {
+    const auto value = StoredInteger(store.value(name));
+    return value && *value >= min && *value <= max ? *value : current;
+}
+
+// One-byte settings keep the low byte of their integer.
+std::uint8_t ReadByte(const QSettings& store, const char* name, std::uint8_t current, int max) {
+    const auto value = StoredInteger(store.value(name));
+    if (!value) return current;
+    const auto low = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*value) & 0xFF);
+    return low <= max ? low : current;
+}
+
+bool ReadBoolean(const QSettings& store, const char* name, bool current) {
+    return StoredBoolean(store.value(name)).value_or(current);
+}
+
+// A number above 0 and at most max.
+long double ReadPositive(const QSettings& store, const char* name, long double current, double max) {
+    const auto value = StoredFloat(store.value(name));
+    return value && *value > 0.0 && *value <= max ? *value : current;
+}
+
+TRGB ReadColor(const QSettings& store, const QString& name, TRGB current) {
+    const auto value = StoredInteger(store.value(name));
+    return value ? static_cast<TRGB>(*value) & 0xFFFFFF : current;
+}
+
+QString ReadString(const QSettings& store, const char* name, const QString& current) {
+    return StoredString(store.value(name)).value_or(current);
+}
+
+void ReadIndividualPalette(const QSettings& store) {
+    const auto count = StoredInteger(store.value("IPaletteSize"));
+    if (!count || *count < 0 || *count > 256) return;  // the 216 special colours stay
+    TPixelGraphic& palette = *IndividualPalette;
+    palette.SetPaletteCount(*count);
+    for (int n = 0; n < *count; ++n) {
+        const QString name = QStringLiteral("IPaletteEntry%1").arg(n);
+        palette.SetPaletteEntry(n, ReadColor(store, name, palette.GetPaletteEntry(n)));
+    }
+}
+
+void WriteInteger(QSettings& store, const QString& name, std::int64_t value) { store.setValue(name, QString::number(value)); }
+void WriteBoolean(QSettings& store, const char* name, bool value) { WriteInteger(store, name, value ? 1 : 0); }
+void WriteFloat(QSettings& store, const char* name, long double value) {
+    store.setValue(name, FloatText(static_cast<double>(value)));
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> OpenUserSettings() {
+    auto store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganization,
+                                             SettingsApplication);
+    store->setFallbacksEnabled(false);
+    store->setAtomicSyncRequired(true);
+    return store;
+}
+
+std::optional<std::int32_t> StoredInteger(const QVariant& value) {
+    const auto text = StoredText(value);
+    if (!text || text->empty()) return std::nullopt;
+    const char* first = text->data();
+    const char* last = first + text->size();
+    if (*first == '+') ++first;
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc{} || end != last) return std::nullopt;
+    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+}
+
+std::optional<bool> StoredBoolean(const QVariant& value) {
+    if (const auto text = StoredText(value)) {
+        const QString word = QString::fromStdString(*text).toLower();
+        if (word == "true") return true;
+        if (word == "false") return false;
+    }
+    if (const auto number = StoredInteger(value)) return *number != 0;
+    return std::nullopt;
+}
+
+std::optional<double> StoredFloat(const QVariant& value) {
+    const auto text = StoredText(value);
+    if (!text || text->empty()) return std::nullopt;
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    if (error != std::errc{} || end != text->data() + text->size() || !std::isfinite(number)) return std::nullopt;
+    return number;
+}
+
+std::optional<QString> StoredString(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+QString FloatText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+void ReadSettings(QSettings& store) {
+    store.beginGroup(SettingsGroup);
+    PaletteSelection = ReadByte(store, "Selection", PaletteSelection, PaletteTableSize - 1);
+    Language = ReadInteger(store, "Language", Language, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    OptimizedPaletteSize = ReadInteger(store, "OptimizedPaletteSize", OptimizedPaletteSize, 2, 256);
+    OptimizedPaletteIncludeSys = ReadBoolean(store, "OptimizedPaletteIncludeSys", OptimizedPaletteIncludeSys);
+    StretchMode = static_cast<TStretchMode>(ReadByte(store, "StretchMode", static_cast<std::uint8_t>(StretchMode), 2));
+    Sharpen = ReadInteger(store, "Sharpen", Sharpen, 0, 100);
+    KeepAspectRatio = ReadBoolean(store, "KeepAspectRatio", KeepAspectRatio);
+    RGBWeighting = ReadBoolean(store, "RGBWeighting", RGBWeighting);
+    Dithering = ReadBoolean(store, "Dithering", Dithering);
+    const double anyPercent = std::numeric_limits<double>::max();
+    WidthPercent = ReadPositive(store, "WidthPercent", WidthPercent, anyPercent);
+    HeightPercent = ReadPositive(store, "HeightPercent", HeightPercent, anyPercent);
+    JPEGCompMethod = ReadByte(store, "JPEGCompMethod", JPEGCompMethod, 2);
+    JPEGCompQuality = ReadByte(store, "JPEGCompQuality", JPEGCompQuality, 100);
+    JPEGDecompMethod = ReadByte(store, "JPEGDecompMethod", JPEGDecompMethod, 2);
+    PXMWriteBinary = ReadBoolean(store, "PXMWriteBinary", PXMWriteBinary);
+    GammaCorrectionOnRead = ReadBoolean(store, "GammaCorrectionOnRead", GammaCorrectionOnRead);
+    PNGWriteGamma = ReadBoolean(store, "PNGWriteGamma", PNGWriteGamma);
+    ScreenGamma = ReadPositive(store, "ScreenGamma", ScreenGamma, 10.0);
+    FastUnknownPalette = ReadBoolean(store, "FastUnknownPalette", FastUnknownPalette);
+    DoBorder = ReadBoolean(store, "DoBorder", DoBorder);
+    BorderWidth = ReadInteger(store, "BorderWidth", BorderWidth, 2, 1000);
+    BorderColor = ReadColor(store, "BorderColor", BorderColor);
+    BorderEllipse = ReadBoolean(store, "BorderEllipse", BorderEllipse);
+    MinimizeInterference = ReadBoolean(store, "MinimizeInterference", MinimizeInterference);
+    OpenDir = ReadString(store, "OpenDir", OpenDir);
+    SaveDir = ReadString(store, "SaveDir", SaveDir);
+    MemWarning = ReadInteger(store, "MemWarning", MemWarning, 1, 1024);
+    ReadIndividualPalette(store);
+    store.endGroup();
+}
+
+void WriteSettings(QSettings& store) {
+    store.beginGroup(SettingsGroup);
+    WriteInteger(store, "Selection", PaletteSelection);
+    WriteInteger(store, "Language", Language);
+    WriteInteger(store, "OptimizedPaletteSize", OptimizedPaletteSize);
+    WriteBoolean(store, "OptimizedPaletteIncludeSys", OptimizedPaletteIncludeSys);
+    WriteInteger(store, "StretchMode", static_cast<int>(StretchMode));
+    WriteInteger(store, "Sharpen", Sharpen);
+    WriteBoolean(store, "KeepAspectRatio", KeepAspectRatio);
+    WriteBoolean(store, "RGBWeighting", RGBWeighting);
+    WriteBoolean(store, "Dithering", Dithering);
+    WriteFloat(store, "WidthPercent", WidthPercent);
+    WriteFloat(store, "HeightPercent", HeightPercent);
+    WriteInteger(store, "JPEGCompMethod", JPEGCompMethod);
+    WriteInteger(store, "JPEGCompQuality", JPEGCompQuality);
+    WriteInteger(store, "JPEGDecompMethod", JPEGDecompMethod);
+    WriteBoolean(store, "PXMWriteBinary", PXMWriteBinary);
+    WriteBoolean(store, "GammaCorrectionOnRead", GammaCorrectionOnRead);
+    WriteBoolean(store, "PNGWriteGamma", PNGWriteGamma);
+    WriteFloat(store, "ScreenGamma", ScreenGamma);
+    WriteBoolean(store, "FastUnknownPalette", FastUnknownPalette);
+    const int paletteCount = IndividualPalette ? IndividualPalette->GetPaletteCount() : 0;
+    WriteInteger(store, "IPaletteSize", paletteCount);
+    WriteBoolean(store, "DoBorder", DoBorder);
+    store.setValue("OpenDir", OpenDir);
+    store.setValue("SaveDir", SaveDir);
+    WriteInteger(store, "MemWarning", MemWarning);
+    WriteInteger(store, "BorderWidth", BorderWidth);
+    WriteInteger(store, "BorderColor", BorderColor);
+    WriteBoolean(store, "BorderEllipse", BorderEllipse);
+    WriteBoolean(store, "MinimizeInterference", MinimizeInterference);
+    for (int n = 0; n < paletteCount; ++n)
+        WriteInteger(store, QStringLiteral("IPaletteEntry%1").arg(n), IndividualPalette->GetPaletteEntry(n));
+    store.endGroup();
+}
+
+}  // namespace varnelo

@@ -1,0 +1,34 @@
+#pragma once
+// The settings in Qt's settings file of the user, as text: integers and Booleans as decimal
+// digits, the floating-point values as the shortest decimal that reads back to the same
+// double, folders as plain strings. A value of the wrong kind counts as missing.
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace varnelo {
+
+// $XDG_CONFIG_HOME/Korbent/Varnelo.conf, without the system-wide fallbacks.
+std::unique_ptr<QSettings> OpenUserSettings();
+
+// Reads every stored setting over the current values, keeping the current one wherever
+// the stored value is missing, of another kind, not finite or out of range.
+void ReadSettings(QSettings& store);
+// Writes every stored setting into the store's group; other values of the file stay.
+void WriteSettings(QSettings& store);
+
+// A 32-bit integer stored as decimal digits (a DWORD above 2^31 - 1 wraps to negative).
+std::optional<std::int32_t> StoredInteger(const QVariant& value);
+// Any non-zero integer is true; "true" and "false" are read too.
+std::optional<bool> StoredBoolean(const QVariant& value);
+// A finite floating-point number in the locale-independent notation.
+std::optional<double> StoredFloat(const QVariant& value);
+std::optional<QString> StoredString(const QVariant& value);
+// The shortest text that reads back to the same double, with "." as decimal point.
+QString FloatText(double value);
+
+}  // namespace varnelo

@@ -1,0 +1,58 @@
+#include "app/VNAboutForm.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace varnelo {
+
+TVNAboutForm::TVNAboutForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("VNAboutForm");
+    setWindowTitle("Info");
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(343, 253);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(15, 15, 43, 37);
+    Image1->setPixmap(QIcon(":/varnelo/varnelo-32.png").pixmap(32, 32));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    PNameLabel = new QLabel(this);
+    PNameLabel->setObjectName("PNameLabel");
+    PNameLabel->move(65, 15);
+
+    int index = 0;
+    for (QFrame** bevel : {&Bevel1, &Bevel2, &Bevel3}) {
+        constexpr int tops[] = {55, 170, 200};
+        *bevel = new QFrame(this);
+        (*bevel)->setObjectName(QStringLiteral("Bevel%1").arg(index + 1));
+        (*bevel)->setFrameShape(QFrame::HLine);
+        (*bevel)->setFrameShadow(QFrame::Sunken);
+        (*bevel)->setGeometry(8, tops[index++], 328, 5);
+    }
+
+    OKButton = new QPushButton("OK", this);
+    OKButton->setObjectName("OKButton");
+    OKButton->setGeometry(0, 216, 95, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TVNAboutForm::FormShow() {
+    PNameLabel->setText("Varnelo Version 1.0 beta 4");
+    PNameLabel->adjustSize();
+    OKButton->move((width() - OKButton->width()) / 2, OKButton->y());
+}
+
+void TVNAboutForm::reject() { accept(); }
+
+void TVNAboutForm::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+}  // namespace varnelo

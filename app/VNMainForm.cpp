@@ -1,0 +1,504 @@
+#include "app/VNMainForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/FileNames.h"
+#include "app/Help.h"
+#include "app/Settings.h"
+#include "app/StatusBar.h"
+#include "app/SizeEdit.h"
+#include "app/VNAboutForm.h"
+#include "engine/core/Errors.h"
+#include "engine/formats/LoadSave.h"
+#include "engine/image/PixelGraphic.h"
+#include "platform/Language.h"
+
+namespace varnelo {
+
+namespace {
+
+template <class T, class... Args>
+T* Named(const char* name, Args&&... args) {
+    auto* object = new T(std::forward<Args>(args)...);
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+// A panel at least as large as the window's layout gives it, and larger where its contents
+// need more room, as German captions do. (An explicit minimum size would let the layout
+// squeeze the contents below theirs.)
+class TPanel : public QWidget {
+public:
+    explicit TPanel(QSize least) : least_(least) {}
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(least_); }
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(least_); }
+
+private:
+    QSize least_;
+};
+
+QWidget* Panel(const char* name, int leastWidth = 0, int leastHeight = 0) {
+    return Named<TPanel>(name, QSize(leastWidth, leastHeight));
+}
+
+QFrame* BevelLine(Qt::Orientation orientation) {
+    auto* line = new QFrame;
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+template <class Layout>
+Layout* TightLayout(QWidget* owner, int margin = 0) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(2);
+    return layout;
+}
+
+// A button as wide as its panel, which is wider than the window's 153 pixels.
+QPushButton* CommandButton(const char* name) {
+    auto* button = Named<QPushButton>(name);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    button->setEnabled(false);
+    return button;
+}
+
+TSizeEdit* SizeEdit(const char* name) {
+    auto* edit = Named<TSizeEdit>(name, 6);
+    edit->setMinimumWidth(40);
+    edit->setMaximumWidth(64);
+    edit->setEnabled(false);
+    return edit;
+}
+
+// Hidden controls keep their place, so that showing them moves nothing.
+template <class W>
+W* KeepsPlace(W* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    return widget;
+}
+
+struct TCaption {
+    const char* control;
+    const char* german;
+    const char* english;
+};
+
+// Every caption that differs by language; the window's title, "In&fo...", the two "%"
+// labels and the separators read the same in both and stay as built.
+constexpr TCaption Captions[] = {
+    {"SourceTabSheet", "Quelle", "Source"},
+    {"SourceOpenBitBtn", "Datei &öffnen...", "O&pen file..."},
+    {"SourceLoadFromClipboardBitBtn", "Aus &Zwischenablage laden", "Load from &clipboard"},
+    {"ResultTabSheet", "Ergebnis", "Result"},
+    {"ResultWidthLabel", "Br&eite:", "&Width:"},
+    {"ResultWidthPixelsLabel", "Pixel", "pixels"},
+    {"ResultHeightLabel", "H&öhe:", "Hei&ght:"},
+    {"ResultHeightPixelsLabel", "Pixel", "pixel"},
+    {"ResultKeepAspectRatioCB", "&Seitenverhältnis beibehalten", "&Keep aspect-ratio"},
+    {"Result1BitRB", "&1 Bit (2 Farben)", "&1 bit (2 colors)"},
+    {"Result4BitRB", "&4 Bit (16 Farben)", "&4 bit (16 colors)"},
+    {"Result8BitRB", "&8 Bit (256 Farben)", "&8 bit (256 colors)"},
+    {"Result24BitRB", "&24 Bit (True Color)", "&24 bit (True Color)"},
+    {"ResultRGBWeightingCB", "RGB-&Wichtung", "RG&B-weighting"},
+    {"ResultDitheringCB", "Di&thering", "&Dithering"},
+    {"ResultPrecisionLabel", "Genauigkeit", "Precision"},
+    {"ResultStretchModePreciseRB", "&genau", "&precise"},
+    {"ResultStretchModeFastRB", "schne&ll", "fas&t"},
+    {"SharpenLabel", "Schär&fen", "&Sharpen"},
+    {"BorderLabel", "Rahmen", "Frame"},
+    {"NoBorderRB", "&keinen", "&none"},
+    {"RectBorderRB", "rechte&ckig", "re&ctangle"},
+    {"OvalBorderRB", "o&val", "o&val"},
+    {"InterferenceLabel", "Interferenz", "Interference"},
+    {"InterferenceCB", "&minimieren", "&minimize"},
+    {"ResultSaveToFileAsBitBtn", "Speichern &unter...", "Save &as..."},
+    {"ResultSaveToClipboardBitBtn", "In &Zwischenablage kopieren", "Copy to &clipboard"},
+    {"FileMainMenuItem", "&Datei", "&File"},
+    {"FileOpenMainMenuItem", "&Quelle öffnen...", "&Open source..."},
+    {"FileSaveAsMainMenuItem", "&Ergebnis speichern unter...", "&Save result as..."},
+    {"PaletteOpenMainMenuItem", "&Palette laden...", "&Load palette..."},
+    {"FilePrintSourceMainMenuItem", "Quelle &drucken...", "&Print source..."},
+    {"FilePrintResultMainMenuItem", "Ergebnis d&rucken...", "P&rint result..."},
+    {"EndMainMenuItem", "&Beenden", "E&xit"},
+    {"EditMainMenuItem", "&Bearbeiten", "&Edit"},
+    {"CopyMenuItem", "Ergebnis &Kopieren", "&Copy result"},
+    {"PasteMenuItem", "Als Quelle &Einfügen", "&Paste as source"},
+    {"OptionsMainMenuItem", "&Optionen...", "&Options..."},
+    {"HelpMainMenuItem", "&Hilfe", "&Help"},
+    {"HilfeInhaltMenuItem", "&Inhalt", "&Contents"},
+};
+
+}  // namespace
+
+TVNMainForm::TVNMainForm()
+    : sourcePicture_(std::make_unique<TPixelGraphic>()), resultPicture_(std::make_unique<TPixelGraphic>()) {
+    setObjectName("VNMainForm");
+    setWindowTitle("Varnelo");
+    resize(600, 475);
+
+    auto* client = new QWidget;
+    auto* column = TightLayout<QVBoxLayout>(client);
+    column->setSpacing(0);
+    FormTopBorderPanel = Panel("FormTopBorderPanel");
+    FormTopBorderPanel->setFixedHeight(2);
+    Bevel1 = BevelLine(Qt::Horizontal);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setFixedHeight(5);
+    PageControl = Named<QTabWidget>("PageControl");
+    FormBottomBorderPanel = Panel("FormBottomBorderPanel");
+    FormBottomBorderPanel->setFixedHeight(2);
+    column->addWidget(FormTopBorderPanel);
+    column->addWidget(Bevel1);
+    column->addWidget(PageControl, 1);
+    column->addWidget(FormBottomBorderPanel);
+    setCentralWidget(client);
+    StatusBar = Named<TStatusBar>("StatusBar");
+    setStatusBar(StatusBar);
+
+    BuildSourcePage();
+    BuildResultPage();
+    BuildMenu();
+
+    ClipBoardTimer = Named<QTimer>("ClipBoardTimer", this);
+    ClipBoardTimer->setInterval(300);
+    ThreadStartTimer = Named<QTimer>("ThreadStartTimer", this);
+    ThreadStartTimer->setSingleShot(true);
+}
+
+TVNMainForm::~TVNMainForm() = default;
+
+void TVNMainForm::BuildSourcePage() {
+    SourceTabSheet = Panel("SourceTabSheet");
+    auto* page = TightLayout<QVBoxLayout>(SourceTabSheet);
+    page->setSpacing(0);
+    SourcePGImage = Panel("SourcePGImage");
+    SourceButtonPanel = Panel("SourceButtonPanel", 0, 73);
+    page->addWidget(SourcePGImage, 1);
+    page->addWidget(SourceButtonPanel);
+
+    auto* panel = TightLayout<QVBoxLayout>(SourceButtonPanel, 4);
+    panel->addWidget(BevelLine(Qt::Horizontal));
+    auto* row = new QHBoxLayout;
+    panel->addLayout(row);
+    auto* labels = new QVBoxLayout;
+    SourceSizeLabel = Named<QLabel>("SourceSizeLabel");
+    SourceColorLabel = Named<QLabel>("SourceColorLabel");
+    labels->addWidget(SourceSizeLabel);
+    labels->addWidget(SourceColorLabel);
+    row->addLayout(labels, 1);
+    auto* buttons = Panel("SourceRightButtonPanel", 174);
+    auto* buttonColumn = TightLayout<QVBoxLayout>(buttons);
+    SourceOpenBitBtn = CommandButton("SourceOpenBitBtn");
+    SourceOpenBitBtn->setEnabled(true);
+    SourceLoadFromClipboardBitBtn = CommandButton("SourceLoadFromClipboardBitBtn");
+    buttonColumn->addWidget(SourceOpenBitBtn);
+    buttonColumn->addWidget(SourceLoadFromClipboardBitBtn);
+    row->addWidget(buttons);
+
+    PageControl->addTab(SourceTabSheet, QString());
+}
+
+void TVNMainForm::BuildResultPage() {
+    ResultTabSheet = Panel("ResultTabSheet");
+    auto* page = TightLayout<QVBoxLayout>(ResultTabSheet);
+    page->setSpacing(0);
+
+    // The viewer beside the colour column.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    page->addLayout(top, 1);
+    ResultPGImage = Panel("ResultPGImage");
+    top->addWidget(ResultPGImage, 1);
+    ResultColorPanel = Panel("ResultColorPanel", 160);
+    top->addWidget(ResultColorPanel);
+    auto* colorRow = TightLayout<QHBoxLayout>(ResultColorPanel);
+    colorRow->addWidget(BevelLine(Qt::Vertical));
+    ResultInnerColorPanel = Panel("ResultInnerColorPanel", 140);
+    colorRow->addWidget(ResultInnerColorPanel, 1);
+    auto* colors = TightLayout<QVBoxLayout>(ResultInnerColorPanel, 4);
+    auto addDepth = [&](const char* radioName, const char* comboName, QComboBox** combo) {
+        auto* radio = Named<QRadioButton>(radioName);
+        radio->setEnabled(false);
+        colors->addWidget(radio);
+        if (combo == nullptr) return radio;
+        *combo = Named<QComboBox>(comboName);
+        (*combo)->setMinimumWidth(121);
+        (*combo)->setEnabled(false);
+        auto* indent = new QHBoxLayout;
+        indent->setContentsMargins(13, 0, 0, 0);
+        indent->addWidget(*combo);
+        colors->addLayout(indent);
+        return radio;
+    };
+    Result1BitRB = addDepth("Result1BitRB", "ResultPalette1BitComboBox", &ResultPalette1BitComboBox);
+    Result4BitRB = addDepth("Result4BitRB", "ResultPalette4BitComboBox", &ResultPalette4BitComboBox);
+    Result8BitRB = addDepth("Result8BitRB", "ResultPalette8BitComboBox", &ResultPalette8BitComboBox);
+    Result24BitRB = addDepth("Result24BitRB", nullptr, nullptr);
+    Result24BitRB->setChecked(true);
+    colors->addStretch(1);
+    auto* mapping = Panel("ResultMappingPanel", 0, 49);
+    auto* mappingColumn = TightLayout<QVBoxLayout>(mapping);
+    ResultRGBWeightingCB = KeepsPlace(Named<QCheckBox>("ResultRGBWeightingCB"));
+    ResultDitheringCB = KeepsPlace(Named<QCheckBox>("ResultDitheringCB"));
+    mappingColumn->addWidget(ResultRGBWeightingCB);
+    mappingColumn->addWidget(ResultDitheringCB);
+    colors->addWidget(mapping);
+    ResultRGBWeightingCB->setVisible(false);
+    ResultDitheringCB->setVisible(false);
+
+    // The size row.
+    ResultWidthHeightPanel = Panel("ResultWidthHeightPanel", 0, 41);
+    page->addWidget(ResultWidthHeightPanel);
+    auto* sizeColumn = TightLayout<QVBoxLayout>(ResultWidthHeightPanel, 2);
+    sizeColumn->addWidget(BevelLine(Qt::Horizontal));
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->setContentsMargins(4, 0, 4, 0);
+    sizeColumn->addLayout(sizeRow, 1);
+    ResultWidthLabel = Named<QLabel>("ResultWidthLabel");
+    ResultWidthPercentEdit = SizeEdit("ResultWidthPercentEdit");
+    ResultWidthPercentEdit->setToolTip(QString::fromUtf8("prozentuale Breite der Ergebnisbitmap auf die Quellbitmap bezogen"));
+    ResultWidthPercentEdit->setToolTipDuration(10000);
+    ResultWidthPercentLabel = Named<QLabel>("ResultWidthPercentLabel", "%");
+    ResultWidthPixelsEdit = SizeEdit("ResultWidthPixelsEdit");
+    ResultWidthPixelsLabel = Named<QLabel>("ResultWidthPixelsLabel");
+    ResultHeightLabel = Named<QLabel>("ResultHeightLabel");
+    ResultHeightPercentEdit = SizeEdit("ResultHeightPercentEdit");
+    ResultHeightPercentLabel = Named<QLabel>("ResultHeightPercentLabel", "%");
+    ResultHeightPixelsEdit = SizeEdit("ResultHeightPixelsEdit");
+    ResultHeightPixelsLabel = Named<QLabel>("ResultHeightPixelsLabel");
+    ResultKeepAspectRatioCB = Named<QCheckBox>("ResultKeepAspectRatioCB");
+    ResultKeepAspectRatioCB->setChecked(true);
+    ResultKeepAspectRatioCB->setEnabled(false);
+    ResultWidthLabel->setBuddy(ResultWidthPercentEdit);
+    ResultHeightLabel->setBuddy(ResultHeightPercentEdit);
+    for (QWidget* control :
+         {static_cast<QWidget*>(ResultWidthLabel), static_cast<QWidget*>(ResultWidthPercentEdit),
+          static_cast<QWidget*>(ResultWidthPercentLabel), static_cast<QWidget*>(ResultWidthPixelsEdit),
+          static_cast<QWidget*>(ResultWidthPixelsLabel)})
+        sizeRow->addWidget(control);
+    sizeRow->addSpacing(12);
+    for (QWidget* control :
+         {static_cast<QWidget*>(ResultHeightLabel), static_cast<QWidget*>(ResultHeightPercentEdit),
+          static_cast<QWidget*>(ResultHeightPercentLabel), static_cast<QWidget*>(ResultHeightPixelsEdit),
+          static_cast<QWidget*>(ResultHeightPixelsLabel)})
+        sizeRow->addWidget(control);
+    sizeRow->addSpacing(12);
+    sizeRow->addWidget(ResultKeepAspectRatioCB);
+    sizeRow->addStretch(1);
+
+    // The settings row.
+    ResultButtonPanel = Panel("ResultButtonPanel", 0, 76);
+    page->addWidget(ResultButtonPanel);
+    auto* settingsColumn = TightLayout<QVBoxLayout>(ResultButtonPanel, 2);
+    settingsColumn->addWidget(BevelLine(Qt::Horizontal));
+    auto* settingsRow = new QHBoxLayout;
+    settingsRow->setContentsMargins(4, 0, 4, 0);
+    settingsRow->setSpacing(8);
+    settingsColumn->addLayout(settingsRow, 1);
+    auto group = [&](const char* name, int minimumWidth) {
+        QWidget* panel = Panel(name, minimumWidth);
+        TightLayout<QVBoxLayout>(panel);
+        return panel;
+    };
+    auto column = [](QWidget* panel) { return static_cast<QVBoxLayout*>(panel->layout()); };
+
+    PrecisionPanel = group("PrecisionPanel", 73);
+    ResultPrecisionLabel = Named<QLabel>("ResultPrecisionLabel");
+    ResultStretchModePreciseRB = Named<QRadioButton>("ResultStretchModePreciseRB");
+    ResultStretchModeFastRB = Named<QRadioButton>("ResultStretchModeFastRB");
+    ResultStretchModeFastRB->setChecked(true);
+    ResultStretchModePreciseRB->setEnabled(false);
+    ResultStretchModeFastRB->setEnabled(false);
+    ResultPrecisionLabel->setBuddy(ResultStretchModePreciseRB);
+    column(PrecisionPanel)->addWidget(ResultPrecisionLabel);
+    column(PrecisionPanel)->addWidget(ResultStretchModePreciseRB);
+    column(PrecisionPanel)->addWidget(ResultStretchModeFastRB);
+    column(PrecisionPanel)->addStretch(1);
+
+    SharpenPanel = group("SharpenPanel", 142);
+    SharpenLabel = Named<QLabel>("SharpenLabel");
+    SharpenTrackBar = Named<QSlider>("SharpenTrackBar", Qt::Horizontal);
+    SharpenTrackBar->setRange(0, 100);
+    SharpenTrackBar->setValue(0);
+    SharpenTrackBar->setTickInterval(10);
+    SharpenTrackBar->setTickPosition(QSlider::TicksBelow);
+    SharpenTrackBar->setEnabled(false);
+    SharpenPercentLabel = Named<QLabel>("SharpenPercentLabel");
+    SharpenPercentLabel->setMinimumWidth(SharpenPercentLabel->fontMetrics().horizontalAdvance("100%"));
+    SharpenLabel->setBuddy(SharpenTrackBar);
+    column(SharpenPanel)->addWidget(SharpenLabel);
+    auto* sharpenRow = new QHBoxLayout;
+    sharpenRow->addWidget(SharpenTrackBar, 1);
+    sharpenRow->addWidget(SharpenPercentLabel);
+    column(SharpenPanel)->addLayout(sharpenRow);
+    column(SharpenPanel)->addStretch(1);
+
+    FramePanel = group("FramePanel", 91);
+    BorderLabel = Named<QLabel>("BorderLabel");
+    NoBorderRB = Named<QRadioButton>("NoBorderRB");
+    RectBorderRB = Named<QRadioButton>("RectBorderRB");
+    OvalBorderRB = Named<QRadioButton>("OvalBorderRB");
+    BorderLabel->setBuddy(NoBorderRB);
+    for (QWidget* control : {static_cast<QWidget*>(BorderLabel), static_cast<QWidget*>(NoBorderRB),
+                             static_cast<QWidget*>(RectBorderRB), static_cast<QWidget*>(OvalBorderRB)})
+        column(FramePanel)->addWidget(control);
+    column(FramePanel)->addStretch(1);
+
+    InterferencePanel = group("InterferencePanel", 0);
+    InterferenceLabel = KeepsPlace(Named<QLabel>("InterferenceLabel"));
+    InterferenceCB = KeepsPlace(Named<QCheckBox>("InterferenceCB"));
+    column(InterferencePanel)->addWidget(InterferenceLabel);
+    column(InterferencePanel)->addWidget(InterferenceCB);
+    column(InterferencePanel)->addStretch(1);
+    // Shown only for a source whose extent shrinks from 2n + 1 to n; there is none yet.
+    InterferenceLabel->setVisible(false);
+    InterferenceCB->setVisible(false);
+
+    ResultRightButtonPanel = group("ResultRightButtonPanel", 170);
+    ResultSaveToFileAsBitBtn = CommandButton("ResultSaveToFileAsBitBtn");
+    ResultSaveToClipboardBitBtn = CommandButton("ResultSaveToClipboardBitBtn");
+    column(ResultRightButtonPanel)->addWidget(ResultSaveToFileAsBitBtn);
+    column(ResultRightButtonPanel)->addWidget(ResultSaveToClipboardBitBtn);
+    column(ResultRightButtonPanel)->addStretch(1);
+
+    settingsRow->addWidget(PrecisionPanel);
+    settingsRow->addWidget(SharpenPanel);
+    settingsRow->addWidget(FramePanel);
+    settingsRow->addWidget(InterferencePanel, 1);
+    settingsRow->addWidget(ResultRightButtonPanel);
+
+    PageControl->addTab(ResultTabSheet, QString());
+}
+
+void TVNMainForm::BuildMenu() {
+    auto action = [this](const char* name) { return Named<QAction>(name, this); };
+    FileMainMenuItem = Named<QMenu>("FileMainMenuItem", this);
+    FileOpenMainMenuItem = action("FileOpenMainMenuItem");
+    FileSaveAsMainMenuItem = action("FileSaveAsMainMenuItem");
+    PaletteOpenMainMenuItem = action("PaletteOpenMainMenuItem");
+    FilePrintSourceMainMenuItem = action("FilePrintSourceMainMenuItem");
+    FilePrintResultMainMenuItem = action("FilePrintResultMainMenuItem");
+    EndMainMenuItem = action("EndMainMenuItem");
+    FileMainMenuItem->addAction(FileOpenMainMenuItem);
+    FileMainMenuItem->addAction(FileSaveAsMainMenuItem);
+    FileMainMenuItem->addSeparator();
+    FileMainMenuItem->addAction(PaletteOpenMainMenuItem);
+    FileMainMenuItem->addSeparator();
+    FileMainMenuItem->addAction(FilePrintSourceMainMenuItem);
+    FileMainMenuItem->addAction(FilePrintResultMainMenuItem);
+    FileMainMenuItem->addSeparator();
+    FileMainMenuItem->addAction(EndMainMenuItem);
+
+    EditMainMenuItem = Named<QMenu>("EditMainMenuItem", this);
+    CopyMenuItem = action("CopyMenuItem");
+    PasteMenuItem = action("PasteMenuItem");
+    EditMainMenuItem->addAction(CopyMenuItem);
+    EditMainMenuItem->addAction(PasteMenuItem);
+
+    OptionsMainMenuItem = action("OptionsMainMenuItem");
+
+    HelpMainMenuItem = Named<QMenu>("HelpMainMenuItem", this);
+    HilfeInhaltMenuItem = action("HilfeInhaltMenuItem");
+    Info2 = action("Info2");
+    Info2->setText("In&fo...");
+    HelpMainMenuItem->addAction(HilfeInhaltMenuItem);
+    HelpMainMenuItem->addSeparator();
+    HelpMainMenuItem->addAction(Info2);
+
+    menuBar()->setObjectName("MainMenu");
+    menuBar()->addMenu(FileMainMenuItem);
+    menuBar()->addMenu(EditMainMenuItem);
+    menuBar()->addAction(OptionsMainMenuItem);
+    menuBar()->addMenu(HelpMainMenuItem);
+
+    connect(EndMainMenuItem, &QAction::triggered, this, &TVNMainForm::EndMainMenuItemClick);
+    connect(Info2, &QAction::triggered, this, &TVNMainForm::Info2Click);
+    connect(HilfeInhaltMenuItem, &QAction::triggered, this, &TVNMainForm::HilfeInhaltMenuItemClick);
+}
+
+void TVNMainForm::FormCreate(const QStringList& arguments) {
+    PageControl->setCurrentWidget(SourceTabSheet);
+    ResultStretchModeFastRB->setChecked(StretchMode == TStretchMode::smFast);
+    ResultStretchModePreciseRB->setChecked(StretchMode != TStretchMode::smFast);
+    SharpenTrackBar->setValue(Sharpen);
+    SharpenPercentLabel->setText(QString::number(Sharpen) + '%');
+    NoBorderRB->setChecked(!DoBorder);
+    RectBorderRB->setChecked(DoBorder && !BorderEllipse);
+    OvalBorderRB->setChecked(DoBorder && BorderEllipse);
+    InterferenceCB->setChecked(MinimizeInterference);
+    ResultKeepAspectRatioCB->setChecked(KeepAspectRatio);
+    ResultRGBWeightingCB->setChecked(RGBWeighting);
+    ResultDitheringCB->setChecked(Dithering);
+    const QLocale locale;
+    ResultWidthPercentEdit->setText(locale.toString(static_cast<double>(WidthPercent), 'g', 15));
+    ResultHeightPercentEdit->setText(locale.toString(static_cast<double>(HeightPercent), 'g', 15));
+    ResultWidthPixelsEdit->setText("0");
+    ResultHeightPixelsEdit->setText("0");
+    if (arguments.isEmpty()) return;
+
+    const QString fileName = GetLongFileName(arguments.first());
+    OpenDir = FolderOf(fileName);
+    if (QFileInfo(fileName).fileName().isEmpty()) return;  // names no file: nothing to load
+    try {
+        LoadFromFile(*sourcePicture_, fileName.toStdString());
+    } catch (...) {
+        sourcePicture_ = std::make_unique<TPixelGraphic>();
+        throw;
+    }
+}
+
+void TVNMainForm::ApplyLanguage() {
+    const bool german = GermanLanguage();
+    for (const TCaption& caption : Captions) {
+        const QString text = QString::fromUtf8(german ? caption.german : caption.english);
+        QObject* control = findChild<QObject*>(QString::fromLatin1(caption.control));
+        if (auto* page = qobject_cast<QWidget*>(control); page != nullptr && PageControl->indexOf(page) >= 0)
+            PageControl->setTabText(PageControl->indexOf(page), text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            label->setText(text);
+        else if (auto* menu = qobject_cast<QMenu*>(control))
+            menu->setTitle(text);
+        else if (auto* item = qobject_cast<QAction*>(control))
+            item->setText(text);
+    }
+    PGGermanMessages = german;
+}
+
+void TVNMainForm::EndMainMenuItemClick() { close(); }
+
+void TVNMainForm::Info2Click() {
+    if (aboutForm_ != nullptr) aboutForm_->exec();
+}
+
+void TVNMainForm::HilfeInhaltMenuItemClick() { ShowHelp(Language, HelpContents); }
+
+void TVNMainForm::closeEvent(QCloseEvent* event) {
+    // Closing is never refused.
+    event->accept();
+}
+
+}  // namespace varnelo

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/FileNames.h"
+#include "app/Help.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
+#include "engine/color/StandardPalettes.h"
+#include "engine/core/Settings.h"
+#include "platform/Language.h"
+#include "platform/Screen.h"
+
+// Readable failures for Qt's strings.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join("|").toStdString(); }
+
+using namespace varnelo;
+
+namespace {
+
+// The user's settings live in a folder of this test's own, set before the first store opens.
+const QString& ConfigHome() {
+    static const QString home = [] {
+        QString folder = QDir::tempPath() + "/varnelo-settings-XXXXXX";
+        QByteArray name = QFile::encodeName(folder);
+        if (::mkdtemp(name.data()) == nullptr) std::abort();
+        qputenv("XDG_CONFIG_HOME", name);
+        return QFile::decodeName(name);
+    }();
+    return home;
+}
+const bool configHomeSet = !ConfigHome().isEmpty();
+
+QString UserFile() { return ConfigHome() + "/Korbent/Varnelo.conf"; }
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QByteArray ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The engine's settings as they stood at start, put back before each case.
+struct TEngineSettings {
+    std::uint8_t decomp = JPEGDecompMethod, comp = JPEGCompMethod, quality = JPEGCompQuality;
+    long double gamma = ScreenGamma;
+    bool correct = GammaCorrectionOnRead, pngGamma = PNGWriteGamma, binary = PXMWriteBinary;
+    void Restore() const {
+        JPEGDecompMethod = decomp;
+        JPEGCompMethod = comp;
+        JPEGCompQuality = quality;
+        ScreenGamma = gamma;
+        GammaCorrectionOnRead = correct;
+        PNGWriteGamma = pngGamma;
+        PXMWriteBinary = binary;
+    }
+};
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        engineDefaults.Restore();
+        SetDefaultSettings();
+    }
+    static inline const TEngineSettings engineDefaults;
+    QTemporaryDir folder;
+};
+
+TEST(SettingsValues, StoredTextsReadByKind) {
+    EXPECT_EQ(StoredInteger(QString("252")), 252);
+    EXPECT_EQ(StoredInteger(QString("+7")), 7);
+    EXPECT_EQ(StoredInteger(QString(" -1 ")), -1);
+    EXPECT_EQ(StoredInteger(QString("4294967295")), -1);  // a DWORD above 2^31 - 1
+    for (const char* bad : {"", "4294967296", "-2147483649", "12abc", "0x10", "1.0", "--1"})
+        EXPECT_EQ(StoredInteger(QString(bad)), std::nullopt) << bad;
+    // What Qt deserialises from @Variant(…) and the like is no stored text.
+    EXPECT_EQ(StoredInteger(QVariant(5)), std::nullopt);
+    EXPECT_EQ(StoredInteger(QVariant(QByteArray("5"))), std::nullopt);
+    EXPECT_EQ(StoredInteger(QVariant(QStringList{"1", "2"})), std::nullopt);
+    EXPECT_EQ(StoredInteger(QVariant()), std::nullopt);
+
+    EXPECT_EQ(StoredBoolean(QString("0")), false);
+    EXPECT_EQ(StoredBoolean(QString("2")), true);
+    EXPECT_EQ(StoredBoolean(QString("-1")), true);
+    EXPECT_EQ(StoredBoolean(QString("true")), true);
+    EXPECT_EQ(StoredBoolean(QString("False")), false);
+    EXPECT_EQ(StoredBoolean(QString("yes")), std::nullopt);
+    EXPECT_EQ(StoredBoolean(QVariant(true)), std::nullopt);
+
+    EXPECT_EQ(StoredFloat(QString("50")), 50.0);
+    EXPECT_EQ(StoredFloat(QString("33.333333333333336")), 100.0 / 3.0);
+    for (const char* bad : {"nan", "inf", "-inf", "1e999", "1,5", "", "0x1p3", "5%"})
+        EXPECT_EQ(StoredFloat(QString(bad)), std::nullopt) << bad;
+
+    EXPECT_EQ(FloatText(100.0 / 3.0), "33.333333333333336");
+    EXPECT_EQ(FloatText(1.8), "1.8");
+    EXPECT_EQ(FloatText(50.0), "50");
+}
+
+// Each row writes one value into a file of its own and says what reading it gives.
+TEST_F(SettingsTest, StoredValuesFallBackToTheirDefaults) {
+    struct TCase {
+        const char* name;
+        const char* text;
+        std::function<bool()> holds;
+    };
+    const int localeLanguage = Language;
+    const TCase cases[] = {
+        {"Selection", "12", [] { return PaletteSelection == 12; }},
+        {"Selection", "20", [] { return PaletteSelection == 19; }},
+        {"Selection", "275", [] { return PaletteSelection == 19; }},  // the low byte
+        {"Selection", "-1", [] { return PaletteSelection == 19; }},
+        {"Language", "7", [] { return Language == 7; }},
+        {"Language", "1031", [] { return Language == 1031; }},
+        {"Language", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)", [&] { return Language == localeLanguage; }},
+        {"OptimizedPaletteSize", "2", [] { return OptimizedPaletteSize == 2; }},
+        {"OptimizedPaletteSize", "1", [] { return OptimizedPaletteSize == 252; }},
+        {"OptimizedPaletteSize", "257", [] { return OptimizedPaletteSize == 252; }},
+        {"OptimizedPaletteIncludeSys", "0", [] { return !OptimizedPaletteIncludeSys; }},
+        {"StretchMode", "0", [] { return StretchMode == TStretchMode::smFast; }},
+        {"StretchMode", "1", [] { return StretchMode == TStretchMode::smMedium; }},
+        {"StretchMode", "3", [] { return StretchMode == TStretchMode::smPrecise; }},
+        {"Sharpen", "100", [] { return Sharpen == 100; }},
+        {"Sharpen", "101", [] { return Sharpen == 50; }},
+        {"Sharpen", "-1", [] { return Sharpen == 50; }},
+        {"KeepAspectRatio", "false", [] { return !KeepAspectRatio; }},
+        {"RGBWeighting", "0", [] { return !RGBWeighting; }},
+        {"Dithering", "7", [] { return Dithering; }},
+        {"Dithering", "@Variant(\\0\\0\\0\\x1\\0)", [] { return Dithering; }},
+        {"WidthPercent", "33.333333333333336", [] { return WidthPercent == 100.0 / 3.0; }},
+        {"WidthPercent", "0", [] { return WidthPercent == 50.0L; }},
+        {"WidthPercent", "-5", [] { return WidthPercent == 50.0L; }},
+        {"WidthPercent", "inf", [] { return WidthPercent == 50.0L; }},
+        {"HeightPercent", "nan", [] { return HeightPercent == 50.0L; }},
+        {"HeightPercent", "250.5", [] { return HeightPercent == 250.5L; }},
+        {"JPEGCompMethod", "1", [] { return JPEGCompMethod == 1; }},
+        {"JPEGCompMethod", "3", [] { return JPEGCompMethod == 2; }},
+        {"JPEGCompQuality", "0", [] { return JPEGCompQuality == 0; }},
+        {"JPEGCompQuality", "101", [] { return JPEGCompQuality == 80; }},
+        {"JPEGDecompMethod", "5", [] { return JPEGDecompMethod == 0; }},
+        {"PXMWriteBinary", "1", [] { return PXMWriteBinary; }},
+        {"GammaCorrectionOnRead", "0", [] { return !GammaCorrectionOnRead; }},
+        {"PNGWriteGamma", "0", [] { return !PNGWriteGamma; }},
+        {"ScreenGamma", "2.2", [] { return ScreenGamma == 2.2; }},
+        {"ScreenGamma", "10", [] { return ScreenGamma == 10.0L; }},
+        {"ScreenGamma", "0", [] { return ScreenGamma == 1.8L; }},
+        {"ScreenGamma", "10.5", [] { return ScreenGamma == 1.8L; }},
+        {"ScreenGamma", "-inf", [] { return ScreenGamma == 1.8L; }},
+        {"FastUnknownPalette", "0", [] { return !FastUnknownPalette; }},
+        {"DoBorder", "1", [] { return DoBorder; }},
+        {"BorderWidth", "2", [] { return BorderWidth == 2; }},
+        {"BorderWidth", "1000", [] { return BorderWidth == 1000; }},
+        {"BorderWidth", "1", [] { return BorderWidth == 20; }},
+        {"BorderWidth", "1001", [] { return BorderWidth == 20; }},
+        {"BorderColor", "255", [] { return BorderColor == 0x0000FF; }},
+        {"BorderColor", "4294967295", [] { return BorderColor == 0xFFFFFF; }},
+        {"BorderColor", "16777216", [] { return BorderColor == 0; }},
+        {"BorderEllipse", "1", [] { return BorderEllipse; }},
+        {"MinimizeInterference", "0", [] { return !MinimizeInterference; }},
+        {"OpenDir", "\"/pictures/a, b\"", [] { return OpenDir == "/pictures/a, b"; }},
+        {"OpenDir", "/pictures/a, b", [] { return OpenDir == ExeDirFileName(""); }},  // a list
+        {"SaveDir", "@@home", [] { return SaveDir == "@home"; }},
+        {"SaveDir", "@ByteArray(/x)", [] { return SaveDir == ExeDirFileName(""); }},
+        {"MemWarning", "1024", [] { return MemWarning == 1024; }},
+        {"MemWarning", "0", [] { return MemWarning == 8; }},
+        {"MemWarning", "1025", [] { return MemWarning == 8; }},
+        {"IPaletteSize", "257",
+         [] { return IndividualPalette->GetPaletteCount() == 216 && IndividualPalette->GetPaletteIdent() == TPaletteIdent::pSpecial216; }},
+        {"IPaletteSize", "-1", [] { return IndividualPalette->GetPaletteCount() == 216; }},
+        {"IPaletteSize", "0",
+         [] { return IndividualPalette->GetPaletteCount() == 0 && IndividualPalette->GetPaletteIdent() == TPaletteIdent::pNone; }},
+        {"IPaletteSize", "220",
+         [] {
+             // Entries added beyond the 216 special colours are black; none is stored here.
+             return IndividualPalette->GetPaletteCount() == 220 &&
+                    IndividualPalette->GetPaletteEntry(5) == StandardPalette(TPaletteIdent::pSpecial216)[5] &&
+                    IndividualPalette->GetPaletteEntry(219) == 0;
+         }},
+    };
+    int index = 0;
+    for (const TCase& c : cases) {
+        SetUp();
+        const QString path = folder.filePath(QStringLiteral("case%1.conf").arg(index++));
+        WriteText(path, QByteArray("[1.0%20beta%204]\n") + c.name + "=" + c.text + "\n");
+        QSettings store(path, QSettings::NativeFormat);
+        ReadSettings(store);
+        EXPECT_TRUE(c.holds()) << c.name << "=" << c.text;
+    }
+}
+
+TEST_F(SettingsTest, IndividualPaletteEntriesAreMaskedAndMissingOnesKeepTheirColour) {
+    const QString path = folder.filePath("palette.conf");
+    WriteText(path, "[1.0%20beta%204]\nIPaletteSize=3\nIPaletteEntry0=4278190335\nIPaletteEntry2=@Variant(\\0\\0\\0\\x3\\0\\0\\0\\x1)\n");
+    QSettings store(path, QSettings::NativeFormat);
+    ReadSettings(store);
+    ASSERT_EQ(IndividualPalette->GetPaletteCount(), 3);
+    EXPECT_EQ(IndividualPalette->GetPaletteEntry(0), 0x0000FFu);
+    EXPECT_EQ(IndividualPalette->GetPaletteEntry(1), StandardPalette(TPaletteIdent::pSpecial216)[1]);
+    EXPECT_EQ(IndividualPalette->GetPaletteEntry(2), StandardPalette(TPaletteIdent::pSpecial216)[2]);
+    EXPECT_EQ(IndividualPalette->GetPaletteIdent(), TPaletteIdent::pUnknown);
+}
+
+TEST_F(SettingsTest, DefaultsOfAFirstStart) {
+    ASSERT_FALSE(QFileInfo::exists(UserFile()));
+    LoadSettings();
+    EXPECT_EQ(PaletteSelection, 19);
+    EXPECT_EQ(Language, LanguageOfLocale(QLocale::system()));
+    EXPECT_EQ(ComboPaletteSelection, (std::array<std::uint8_t, 3>{0, 7, 14}));
+    EXPECT_EQ(OptimizedPaletteSize, 252);
+    EXPECT_EQ(StretchMode, TStretchMode::smPrecise);
+    EXPECT_EQ(WidthPercent, 50.0L);
+    EXPECT_EQ(BorderColor, 0xFFFFFFu);
+    EXPECT_EQ(MemWarning, 8);
+    EXPECT_EQ(OpenDir, QCoreApplication::applicationDirPath() + '/');
+    EXPECT_EQ(SaveDir, OpenDir);
+    EXPECT_EQ(HelpFileGerman, QCoreApplication::applicationDirPath() + "/VarnelD.html");
+    ASSERT_TRUE(IndividualPalette);
+    EXPECT_TRUE(IndividualPalette->GetEmpty());
+    EXPECT_EQ(IndividualPalette->GetDepthClass(), DepthClass::Bits8);
+    EXPECT_EQ(IndividualPalette->GetPaletteIdent(), TPaletteIdent::pSpecial216);
+    EXPECT_EQ(IndividualPalette->GetPaletteCount(), 216);
+}
+
+TEST_F(SettingsTest, DisplayDepthClassFollowsTheScreen) {
+    const std::pair<int, int> cases[] = {{1, 0}, {4, 1}, {8, 2}, {2, 3}, {15, 3}, {16, 3}, {24, 3}, {32, 3}};
+    for (auto [bits, depthClass] : cases) {
+        SetScreenBitsPerPixelOverride(bits);
+        SetDefaultSettings();
+        EXPECT_EQ(DisplayDepthClass, depthClass) << bits;
+    }
+    SetScreenBitsPerPixelOverride(0);
+}
+
+// Everything written at exit comes back at the next start, and names the program no longer
+// writes stay in the file.
+TEST_F(SettingsTest, RoundTripThroughTheUsersFile) {
+    WriteText(UserFile(), "[General]\nOther=kept\n\n[1.0%20beta%204]\nIPaletteSize=256\nIPaletteEntry16=123\nIPaletteEntry255=77\nSelection=3\n");
+    PaletteSelection = 18;
+    Language = 7;
+    OptimizedPaletteSize = 16;
+    OptimizedPaletteIncludeSys = false;
+    StretchMode = TStretchMode::smFast;
+    Sharpen = 0;
+    KeepAspectRatio = RGBWeighting = Dithering = false;
+    WidthPercent = 100.0L / 3.0L;  // rounded to the nearest double when written
+    HeightPercent = 0.1L;
+    JPEGCompMethod = 1;
+    JPEGCompQuality = 100;
+    JPEGDecompMethod = 2;
+    PXMWriteBinary = true;
+    GammaCorrectionOnRead = PNGWriteGamma = false;
+    ScreenGamma = 2.2L;
+    FastUnknownPalette = false;
+    DoBorder = BorderEllipse = true;
+    BorderWidth = 1000;
+    BorderColor = 0x123456;
+    MinimizeInterference = false;
+    OpenDir = "/pictures/a, b=c";
+    SaveDir = "@home/[x]";
+    MemWarning = 1024;
+    IndividualPalette->SetPaletteCount(16);
+    for (int i = 0; i < 16; ++i) IndividualPalette->SetPaletteEntry(i, static_cast<TRGB>(i * 0x010203));
+    QLocale::setDefault(QLocale(QLocale::German));
+    ASSERT_TRUE(SaveSettings());
+    QLocale::setDefault(QLocale::c());
+    EXPECT_FALSE(IndividualPalette);
+
+    const QByteArray text = ReadText(UserFile());
+    EXPECT_TRUE(text.contains("Other=kept"));
+    EXPECT_TRUE(text.contains("IPaletteEntry16=123"));
+    EXPECT_TRUE(text.contains("IPaletteEntry255=77"));
+    EXPECT_TRUE(text.contains("IPaletteSize=16\n"));
+    EXPECT_TRUE(text.contains("WidthPercent=33.333333333333336\n"));
+    EXPECT_TRUE(text.contains("ScreenGamma=2.2\n"));
+    EXPECT_TRUE(text.contains("Dithering=0\n"));
+    EXPECT_TRUE(text.contains("DoBorder=1\n"));
+
+    engineDefaults.Restore();
+    LoadSettings();
+    EXPECT_EQ(PaletteSelection, 18);
+    EXPECT_EQ(Language, 7);
+    EXPECT_EQ(OptimizedPaletteSize, 16);
+    EXPECT_FALSE(OptimizedPaletteIncludeSys);
+    EXPECT_EQ(StretchMode, TStretchMode::smFast);
+    EXPECT_EQ(Sharpen, 0);
+    EXPECT_FALSE(KeepAspectRatio || RGBWeighting || Dithering);
+    EXPECT_EQ(WidthPercent, static_cast<long double>(100.0 / 3.0));
+    EXPECT_EQ(HeightPercent, static_cast<long double>(0.1));
+    EXPECT_EQ(JPEGCompMethod, 1);
+    EXPECT_EQ(JPEGCompQuality, 100);
+    EXPECT_EQ(JPEGDecompMethod, 2);
+    EXPECT_TRUE(PXMWriteBinary);
+    EXPECT_FALSE(GammaCorrectionOnRead || PNGWriteGamma);
+    EXPECT_EQ(ScreenGamma, static_cast<long double>(2.2));
+    EXPECT_FALSE(FastUnknownPalette);
+    EXPECT_TRUE(DoBorder && BorderEllipse);
+    EXPECT_EQ(BorderWidth, 1000);
+    EXPECT_EQ(BorderColor, 0x123456u);
+    EXPECT_FALSE(MinimizeInterference);
+    EXPECT_EQ(OpenDir, "/pictures/a, b=c");
+    EXPECT_EQ(SaveDir, "@home/[x]");
+    EXPECT_EQ(MemWarning, 1024);
+    ASSERT_EQ(IndividualPalette->GetPaletteCount(), 16);
+    EXPECT_EQ(IndividualPalette->GetPaletteEntry(15), static_cast<TRGB>(15 * 0x010203));
+    QFile::remove(UserFile());
+}
+
+// Run as an ordinary user, since root writes through any permission.
+TEST_F(SettingsTest, AnUnwritableFileStaysAsItWasAndTheExitGoesOn) {
+    const QString dir = folder.filePath("locked");
+    const QString path = dir + "/Varnelo.conf";
+    const QByteArray before = "[1.0%20beta%204]\nSharpen=7\n";
+    WriteText(path, before);
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    ::chmod(QFile::encodeName(dir).constData(), 0555);
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        QSettings store(path, QSettings::NativeFormat);
+        Sharpen = 99;
+        const bool written = SaveSettingsTo(store);
+        ::_exit(written ? 1 : IndividualPalette ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway, 2: palette kept, 3: no ordinary user";
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Varnelo.conf"});
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+}
+
+TEST(SettingsHelpers, MakeTempFileNameCreatesNewEmptyFilesOfItsOwn) {
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString first = MakeTempFileName();
+    const QString second = MakeTempFileName();
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_NE(first, second);
+    for (const QString& name : {first, second}) {
+        const QFileInfo file(name);
+        EXPECT_EQ(file.path(), temp.path());
+        EXPECT_TRUE(file.fileName().startsWith("VNL")) << name.toStdString();
+        EXPECT_TRUE(file.isFile() && !file.isSymLink());
+        EXPECT_EQ(file.size(), 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    // No folder to make it in: an error, not a name that someone else may create.
+    qputenv("TMPDIR", QFile::encodeName(temp.filePath("missing")));
+    EXPECT_THROW(MakeTempFileName(), std::runtime_error);
+    qputenv("TMPDIR", oldTemp);
+}
+
+TEST(SettingsHelpers, FileNamesAndHelpFolders) {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(ExeDirFileName("/some/where/VarnelE.html"), exeDir + "/VarnelE.html");
+    EXPECT_EQ(IntMax(-3, 2), 2);
+    EXPECT_EQ(IntMax(5, 5), 5);
+
+    const QString cwd = QDir::currentPath();
+    const std::pair<QString, QString> longNames[] = {
+        {"a/../b.png", cwd + "/b.png"}, {"/x//y/./z.bmp", "/x/y/z.bmp"}, {"/pictures/", "/pictures/"}, {"/", "/"}};
+    for (const auto& [name, expected] : longNames) EXPECT_EQ(GetLongFileName(name), expected) << name.toStdString();
+    EXPECT_EQ(FolderOf("/a/b.png"), "/a");
+    EXPECT_EQ(FolderOf("/b.png"), "/");
+    EXPECT_EQ(FolderOf("/a/"), "/a");
+
+    EXPECT_EQ(HelpFolders(), (QStringList{exeDir, QDir::cleanPath(exeDir + "/../share/varnelo/help")}));
+    QTemporaryDir first, second;
+    WriteText(second.filePath("VarnelE.html"), "<html></html>");
+    EXPECT_EQ(FindHelpFile("VarnelE.html", {first.path(), second.path()}), second.filePath("VarnelE.html"));
+    WriteText(first.filePath("VarnelE.html"), "<html></html>");
+    EXPECT_EQ(FindHelpFile("VarnelE.html", {first.path(), second.path()}), first.filePath("VarnelE.html"));
+    EXPECT_EQ(FindHelpFile("VarnelD.html", {first.path(), second.path()}), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The whole program, installed under a prefix of its own and started on a virtual X server
+# with a window manager, driven by xdotool: it starts, shows its windows in English and
+# German, reports a bad picture and goes on, and exits from the keyboard with status 0,
+# leaving its settings in the file (or, where the file can't be written, the file as it was).
+# Prints the time from start to the mapped window and the processor time of 10 s idling.
+# Usage: tests/app/program-test.sh [BUILD_DIR]; screenshots land in BUILD_DIR/screenshots.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(realpath "${1:-build/release}")
+shots="$build/screenshots"
+mkdir -p "$shots"
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Installing gives the program, its icon, its help and a valid desktop entry.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/varnelo share/applications/varnelo.desktop share/icons/hicolor/48x48/apps/varnelo.png \
+            share/varnelo/help/VarnelE.html share/varnelo/help/VarnelD.html; do
+    [ -e "$prefix/$file" ] || fail "cmake --install puts no $file"
+done
+desktop-file-validate "$prefix/share/applications/varnelo.desktop" || fail "the desktop entry is not valid"
+
+# An X server of its own, open to every user, so that an ordinary user's program can draw.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -ac -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+group='[1.0%20beta%204]'
+
+# Starts the program in the background: run_program CONFIG_HOME [RUNNER...] -- [ARGS...]
+run_program() {
+    local config=$1; shift
+    local runner=()
+    while [ "$1" != "--" ]; do runner+=("$1"); shift; done
+    shift
+    start_ns=$(date +%s%N)
+    env XDG_CONFIG_HOME="$config" LANG=C.UTF-8 LC_ALL=C.UTF-8 ${runner[@]+"${runner[@]}"} \
+        "$prefix/bin/varnelo" "$@" 2>>"$work/stderr" &
+    program=$!
+}
+
+# Waits for a visible window of that title; sets window and mapped_ms.
+wait_window() {
+    for _ in $(seq 400); do
+        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+        if [ -n "$window" ]; then
+            mapped_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
+            return 0
+        fi
+        sleep 0.01
+    done
+    fail "no window \"$1\" appeared"
+}
+
+keys() {
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+}
+
+shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+
+# Waits for the program's end; its status must be 0.
+wait_exit() {
+    for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$program" 2>/dev/null && fail "$1: the program did not exit"
+    local status=0
+    wait "$program" || status=$?
+    [ "$status" -eq 0 ] || fail "$1: exit status $status"
+}
+
+has() { grep -qxF "$2" "$1" || fail "the settings file lacks $2"; }
+
+# English, from a file with hostile values: every one falls back, the rest stay.
+config="$work/english"
+mkdir -p "$config/Korbent"
+cat >"$config/Korbent/Varnelo.conf" <<EOF
+$group
+Language=9
+Selection=12
+Sharpen=500
+ScreenGamma=0
+JPEGDecompMethod=5
+WidthPercent=nan
+HeightPercent=12.5
+BorderColor=4294967295
+OpenDir=@Variant(\0\0\0\x2\0\0\0\a)
+IPaletteSize=300
+IPaletteEntry300=5
+EOF
+run_program "$config" --
+wait_window Varnelo
+echo "start-up to the mapped window: $mapped_ms ms"
+sleep 1
+ticks() { awk '{print $14 + $15}' "/proc/$program/stat"; }
+before=$(ticks)
+sleep 10
+after=$(ticks)
+hz=$(getconf CLK_TCK)
+echo "processor time over 10 s of idling: $(( (after - before) * 1000 / hz )) ms ($(awk "BEGIN{printf \"%.2f\", ($after - $before) * 100 / ($hz * 10)}") % of a core)"
+shot english-source
+keys ctrl+Tab
+shot english-result
+keys alt+h f
+shot english-about
+keys Escape alt+f x
+wait_exit english
+file="$config/Korbent/Varnelo.conf"
+for line in Language=9 Selection=12 Sharpen=50 ScreenGamma=1.8 JPEGDecompMethod=0 WidthPercent=50 \
+            HeightPercent=12.5 BorderColor=16777215 IPaletteSize=216 IPaletteEntry300=5 \
+            "OpenDir=$prefix/bin/"; do
+    has "$file" "$line"
+done
+
+# German, by the stored language; the file menu is "Datei" and its exit "Beenden".
+config="$work/german"
+mkdir -p "$config/Korbent"
+printf '%s\nLanguage=7\n' "$group" >"$config/Korbent/Varnelo.conf"
+run_program "$config" --
+wait_window Varnelo
+shot german-source
+keys ctrl+Tab
+shot german-result
+keys alt+d b
+wait_exit german
+has "$config/Korbent/Varnelo.conf" Language=7
+
+# A picture that can't be read: its error box (English, titled Varnelo) comes first, then
+# the window with an empty source.
+config="$work/bad"
+mkdir -p "$config"
+printf 'not a picture' >"$work/bad.png"
+run_program "$config" -- "$work/bad.png"
+wait_window Varnelo
+shot bad-picture
+keys Return
+sleep 0.5
+wait_window Varnelo
+keys alt+f x
+wait_exit "bad picture"
+grep -qxF "OpenDir=$work" "$config/Korbent/Varnelo.conf" || fail "the folder of the bad picture is not kept"
+
+# A settings file that can't be written, for an ordinary user: the file stays as it was and
+# the exit is clean.
+config="$work/locked"
+mkdir -p "$config/Korbent"
+printf '%s\nSharpen=7\n' "$group" >"$config/Korbent/Varnelo.conf"
+locked_before=$(sha256sum <"$config/Korbent/Varnelo.conf")
+runner=()
+if [ "$(id -u)" -eq 0 ]; then
+    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work")
+else
+    chmod 555 "$config/Korbent"
+    chmod 444 "$config/Korbent/Varnelo.conf"
+fi
+run_program "$config" "${runner[@]}" --
+wait_window Varnelo
+keys alt+f x
+wait_exit "unwritable settings"
+[ "$(sha256sum <"$config/Korbent/Varnelo.conf")" = "$locked_before" ] || fail "the unwritable file changed"
+[ "$(ls -A "$config/Korbent")" = "Varnelo.conf" ] || fail "a half-written file remains"
+chmod 755 "$config/Korbent"
+
+echo "program test passed; screenshots in $shots"

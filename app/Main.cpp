@@ -1,5 +1,6 @@
-// The program: the engine, the desktop floor, the settings, the two windows, the event
-// loop; at exit the settings, the windows with their workers, the desktop floor, the engine.
+// The program: the desktop floor, the settings, the two windows, the event loop; at exit the
+// settings, the windows with their workers, the desktop floor. The engine has started itself
+// before main and shuts down after it, when nothing can use it any more.
 
 #include <QStringList>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "app/Settings.h"
 #include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
-#include "engine/formats/Startup.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "platform/Platform.h"
@@ -17,7 +17,6 @@
 using namespace varnelo;
 
 int main(int argc, char** argv) {
-    InitializeEngine();
     int status = 0;
     {
         TApplication application(argc, argv);
@@ -43,6 +42,5 @@ int main(int argc, char** argv) {
         MessageDialogHelp = nullptr;
         FinalizePlatform();
     }
-    FinalizeEngine();
     return status;
 }

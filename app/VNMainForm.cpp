@@ -26,8 +26,8 @@
 #include "app/StatusBar.h"
 #include "app/SizeEdit.h"
 #include "app/VNAboutForm.h"
+#include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
-#include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Language.h"
 
@@ -57,6 +57,17 @@ private:
 
 QWidget* Panel(const char* name, int leastWidth = 0, int leastHeight = 0) {
     return Named<TPanel>(name, QSize(leastWidth, leastHeight));
+}
+
+// Both viewers fit their picture keeping its aspect ratio, never above its own size, centred.
+TPGImage* Viewer(const char* name) {
+    auto* viewer = Named<TPGImage>(name);
+    viewer->SetCenter(true);
+    viewer->SetStretch(TStretch::sZoomKAR);
+    viewer->SetZoomFactor(1.0L);
+    viewer->SetPicBoxColor(viewer->palette().color(QPalette::Button));
+    viewer->SetPicBoxCursor(Qt::ArrowCursor);
+    return viewer;
 }
 
 QFrame* BevelLine(Qt::Orientation orientation) {
@@ -152,8 +163,7 @@ constexpr TCaption Captions[] = {
 
 }  // namespace
 
-TVNMainForm::TVNMainForm()
-    : sourcePicture_(std::make_unique<TPixelGraphic>()), resultPicture_(std::make_unique<TPixelGraphic>()) {
+TVNMainForm::TVNMainForm() {
     setObjectName("VNMainForm");
     setWindowTitle("Varnelo");
     resize(600, 475);
@@ -193,7 +203,7 @@ void TVNMainForm::BuildSourcePage() {
     SourceTabSheet = Panel("SourceTabSheet");
     auto* page = TightLayout<QVBoxLayout>(SourceTabSheet);
     page->setSpacing(0);
-    SourcePGImage = Panel("SourcePGImage");
+    SourcePGImage = Viewer("SourcePGImage");
     SourceButtonPanel = Panel("SourceButtonPanel", 0, 73);
     page->addWidget(SourcePGImage, 1);
     page->addWidget(SourceButtonPanel);
@@ -229,7 +239,7 @@ void TVNMainForm::BuildResultPage() {
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     page->addLayout(top, 1);
-    ResultPGImage = Panel("ResultPGImage");
+    ResultPGImage = Viewer("ResultPGImage");
     top->addWidget(ResultPGImage, 1);
     ResultColorPanel = Panel("ResultColorPanel", 160);
     top->addWidget(ResultColorPanel);
@@ -439,6 +449,9 @@ void TVNMainForm::BuildMenu() {
 }
 
 void TVNMainForm::FormCreate(const QStringList& arguments) {
+    // From here on both viewers always hold a picture, possibly an empty one.
+    SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
+    ResultPGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
     PageControl->setCurrentWidget(SourceTabSheet);
     ResultStretchModeFastRB->setChecked(StretchMode == TStretchMode::smFast);
     ResultStretchModePreciseRB->setChecked(StretchMode != TStretchMode::smFast);
@@ -460,13 +473,14 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
 
     const QString fileName = GetLongFileName(arguments.first());
     OpenDir = FolderOf(fileName);
-    if (QFileInfo(fileName).fileName().isEmpty()) return;  // names no file: nothing to load
     try {
-        LoadFromFile(*sourcePicture_, fileName.toStdString());
+        SourcePGImage->LoadFromFile(fileName);
     } catch (...) {
-        sourcePicture_ = std::make_unique<TPixelGraphic>();
+        SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
         throw;
     }
+    // A name without a file part loads nothing.
+    if (SourcePGImage->GetPixelGraphic() == nullptr) SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
 }
 
 void TVNMainForm::ApplyLanguage() {

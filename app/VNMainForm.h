@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QStringList>
-#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -20,7 +19,7 @@ class QTimer;
 
 namespace varnelo {
 
-class TPixelGraphic;
+class TPGImage;
 class TSizeEdit;
 class TStatusBar;
 class TVNAboutForm;
@@ -39,8 +38,6 @@ public:
     void ApplyLanguage();
     // The box the about command shows; created by the program start.
     void SetAboutForm(TVNAboutForm* about) { aboutForm_ = about; }
-    // The source picture until the viewer holds it (never null).
-    TPixelGraphic& SourcePicture() { return *sourcePicture_; }
 
     // Layout.
     QWidget* FormTopBorderPanel;
@@ -51,7 +48,7 @@ public:
 
     // Source page.
     QWidget* SourceTabSheet;
-    QWidget* SourcePGImage;
+    TPGImage* SourcePGImage;
     QWidget* SourceButtonPanel;
     QLabel* SourceSizeLabel;
     QLabel* SourceColorLabel;
@@ -60,7 +57,7 @@ public:
 
     // Result page.
     QWidget* ResultTabSheet;
-    QWidget* ResultPGImage;
+    TPGImage* ResultPGImage;
     QWidget* ResultColorPanel;
     QWidget* ResultInnerColorPanel;
     QRadioButton* Result1BitRB;
@@ -137,8 +134,6 @@ private:
     void BuildResultPage();
     void BuildMenu();
 
-    std::unique_ptr<TPixelGraphic> sourcePicture_;
-    std::unique_ptr<TPixelGraphic> resultPicture_;
     TVNAboutForm* aboutForm_ = nullptr;
 };
 

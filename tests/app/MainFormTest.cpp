@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include "app/Settings.h"
@@ -22,6 +24,7 @@
 #include "app/StatusBar.h"
 #include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
+#include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
 #include "engine/formats/LoadSave.h"
 #include "platform/Language.h"
@@ -220,7 +223,7 @@ TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
     EXPECT_FALSE(form.InterferenceCB->isChecked());
     EXPECT_EQ(form.ResultWidthPercentEdit->text(), QLocale().toString(100.0 / 3.0, 'g', 15));
     EXPECT_EQ(form.PageControl->currentWidget(), form.SourceTabSheet);
-    EXPECT_TRUE(form.SourcePicture().GetEmpty());
+    EXPECT_TRUE(form.SourcePGImage->GetPixelGraphic()->GetEmpty());
 
     QTemporaryDir folder;
     TPixelGraphic picture;
@@ -229,7 +232,7 @@ TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
     SaveToFile(picture, good.toStdString());
     TVNMainForm loaded;
     loaded.FormCreate({good});
-    EXPECT_EQ(loaded.SourcePicture().GetWidth(), 5);
+    EXPECT_EQ(loaded.SourcePGImage->GetPixelGraphic()->GetWidth(), 5);
     EXPECT_EQ(OpenDir, folder.path());
 
     // A picture that can't be read: its error passes on, the window stands with an empty
@@ -241,12 +244,36 @@ TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
     bad.close();
     TVNMainForm failed;
     EXPECT_THROW(failed.FormCreate({bad.fileName()}), std::exception);
-    EXPECT_TRUE(failed.SourcePicture().GetEmpty());
+    EXPECT_TRUE(failed.SourcePGImage->GetPixelGraphic()->GetEmpty());
     EXPECT_EQ(OpenDir, folder.filePath("sub"));
     // A name without a file part loads nothing and says nothing.
     TVNMainForm folderOnly;
     EXPECT_NO_THROW(folderOnly.FormCreate({folder.path() + "/"}));
-    EXPECT_TRUE(folderOnly.SourcePicture().GetEmpty());
+    EXPECT_TRUE(folderOnly.SourcePGImage->GetPixelGraphic()->GetEmpty());
+}
+
+// "re&ctangle" and "Copy to &clipboard" share Alt+C on the result page: Qt presses neither
+// but moves the focus to each in turn, and Space then presses the focused one.
+TEST_F(MainFormTest, TheSharedEnglishAccessKeyMovesTheFocusInTurn) {
+    TVNMainForm form;
+    form.ApplyLanguage();
+    form.PageControl->setCurrentWidget(form.ResultTabSheet);
+    form.ResultSaveToClipboardBitBtn->setEnabled(true);
+    form.NoBorderRB->setChecked(true);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QSignalSpy copied(form.ResultSaveToClipboardBitBtn, &QPushButton::clicked);
+    QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+    QWidget* first = QApplication::focusWidget();
+    QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+    QWidget* second = QApplication::focusWidget();
+    const QSet<QWidget*> both{form.RectBorderRB, form.ResultSaveToClipboardBitBtn};
+    EXPECT_TRUE(both.contains(first));
+    EXPECT_TRUE(both.contains(second));
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(form.RectBorderRB->isChecked());
+    EXPECT_EQ(copied.count(), 0);
 }
 
 TEST(StatusBar, CellsAndTheProgressBar) {

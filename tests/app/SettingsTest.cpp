@@ -56,29 +56,12 @@ QByteArray ReadText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The engine's settings as they stood at start, put back before each case.
-struct TEngineSettings {
-    std::uint8_t decomp = JPEGDecompMethod, comp = JPEGCompMethod, quality = JPEGCompQuality;
-    long double gamma = ScreenGamma;
-    bool correct = GammaCorrectionOnRead, pngGamma = PNGWriteGamma, binary = PXMWriteBinary;
-    void Restore() const {
-        JPEGDecompMethod = decomp;
-        JPEGCompMethod = comp;
-        JPEGCompQuality = quality;
-        ScreenGamma = gamma;
-        GammaCorrectionOnRead = correct;
-        PNGWriteGamma = pngGamma;
-        PXMWriteBinary = binary;
-    }
-};
-
 class SettingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        engineDefaults.Restore();
+        RestoreEngineDefaults();
         SetDefaultSettings();
     }
-    static inline const TEngineSettings engineDefaults;
     QTemporaryDir folder;
 };
 
@@ -291,7 +274,7 @@ TEST_F(SettingsTest, RoundTripThroughTheUsersFile) {
     EXPECT_TRUE(text.contains("Dithering=0\n"));
     EXPECT_TRUE(text.contains("DoBorder=1\n"));
 
-    engineDefaults.Restore();
+    RestoreEngineDefaults();
     LoadSettings();
     EXPECT_EQ(PaletteSelection, 18);
     EXPECT_EQ(Language, 7);

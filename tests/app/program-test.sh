@@ -4,7 +4,8 @@
 # German, reports a bad picture and goes on, and exits from the keyboard with status 0,
 # leaving its settings in the file (or, where the file can't be written, the file as it was).
 # Prints the time from start to the mapped window and the processor time of 10 s idling.
-# Usage: tests/app/program-test.sh [BUILD_DIR]; screenshots land in BUILD_DIR/screenshots.
+# Usage: tests/app/program-test.sh [BUILD_DIR]; screenshots land in BUILD_DIR/screenshots and
+# what the program wrote to its error output in BUILD_DIR/program-stderr.txt.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/release}")
@@ -16,6 +17,7 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    cp "$work/stderr" "$build/program-stderr.txt" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT

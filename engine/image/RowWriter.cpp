@@ -68,26 +68,26 @@ void StoreRows(TPixelGraphic& target, const TRowArea& area, Produce&& produce, R
 // caller. Chunks are claimed in order; the caller claims the next one itself when no thread
 // has, so it never waits for a free thread, and waits only for a chunk another thread
 // computes. Rows go into a ring of chunk buffers that reaches a window ahead of the chunk the
-// caller stores, or, where nothing could tell the difference, straight into the target.
+// caller stores, or, at 24 bits, straight into the target: there the rows of the window are
+// kept aside before they are written, and those beyond the last row the caller kept are put
+// back when it stops early (after an abort or a failure), unless nothing could stop it.
 class TRowJob final : public TPoolJob {
 public:
     TRowJob(const TRowArea& area, const TRowFillMaker& makeFill, int threads, TWorkerPool& pool)
         : pool_(pool), area_(area), makeFill_(makeFill), columns_(static_cast<std::size_t>(ColumnsOf(area))),
-          rows_(area.lastRow - area.firstRow + 1), fills_(static_cast<std::size_t>(pool.Workers() + 1)) {
-        // Chunks of about 64 kB, at least four per thread where the rows allow it.
-        const int rowBytes = std::max<int>(1, static_cast<int>(3 * columns_));
-        chunkRows_ = std::clamp(65536 / rowBytes, 1, std::max(1, rows_ / (4 * threads)));
-        chunks_ = (rows_ + chunkRows_ - 1) / chunkRows_;
-        slots_ = std::min(chunks_, 4 * threads);
+          rows_(area.lastRow - area.firstRow + 1), threads_(threads), fills_(static_cast<std::size_t>(pool.Workers() + 1)) {
         made_.resize(static_cast<std::size_t>(rows_));
-        state_.resize(static_cast<std::size_t>(chunks_));
         maxHelpers = threads - 1;
     }
 
     ~TRowJob() override { Finish(); }
 
-    // Before the first row: row i of the area is to be written at rows[i], in the target.
-    void WriteInPlace(std::vector<Bgr*> rows) { inPlace_ = std::move(rows); }
+    // Before the first row: row i of the area is to be written at rows[i], in the target;
+    // keep: the caller may stop before the last row.
+    void WriteInPlace(std::vector<Bgr*> rows, bool keep) {
+        inPlace_ = std::move(rows);
+        keep_ = keep;
+    }
 
     // Row y: its pixels, or nullptr when the fill declined it; rethrows the fill's error.
     // Rows are asked for in order; the first asked lets the pool's threads begin.
@@ -97,19 +97,26 @@ public:
         if (chunk != current_) Reach(chunk);
         const Chunk& c = state_[static_cast<std::size_t>(chunk)];
         if (c.error && index >= c.failedRow) std::rethrow_exception(c.error);
+        kept_ = index;
         return made_[static_cast<std::size_t>(index)] ? Destination(index) : nullptr;
     }
 
-    // No part starts any more, and none is running.
+    // No part starts any more, none is running, and the target holds only the rows kept.
     void Finish() {
         std::unique_lock lock(pool_.Mutex());
         stopped_ = true;
         pool_.Remove(*this, lock);
+        if (!keep_) return;
+        for (int index = kept_ + 1; index < rows_; ++index) {
+            char& aside = asideFlags_[static_cast<std::size_t>(index)];
+            if (aside) std::memcpy(inPlace_[static_cast<std::size_t>(index)], Slot(index), columns_ * sizeof(Bgr));
+            aside = false;
+        }
     }
 
 protected:
     int ClaimPart() override {
-        if (stopped_ || next_ >= chunks_ || (inPlace_.empty() && next_ >= consumed_ + slots_)) return -1;
+        if (stopped_ || next_ >= chunks_ || (Windowed() && next_ >= consumed_ + slots_)) return -1;
         return next_++;
     }
 
@@ -127,20 +134,42 @@ private:
         int failedRow = 0;  // with error: the row index the fill failed in
     };
 
-    Bgr* Destination(int index) {
-        if (!inPlace_.empty()) return inPlace_[static_cast<std::size_t>(index)];
+    // Chunks of consecutive rows, so that a fill reuses what it computed for the row before.
+    // In place, eight per thread where the rows allow it; otherwise of about 256 kB (at least
+    // four per thread), and a window of two per thread ahead of the caller.
+    void Lay() {
+        if (Windowed()) {
+            const int rowBytes = std::max<int>(1, static_cast<int>(sizeof(Bgr) * columns_));
+            chunkRows_ = std::clamp((1 << 18) / rowBytes, 1, std::max(1, rows_ / (4 * threads_)));
+        } else {
+            chunkRows_ = std::max(1, (rows_ + 8 * threads_ - 1) / (8 * threads_));
+        }
+        chunks_ = (rows_ + chunkRows_ - 1) / chunkRows_;
+        slots_ = std::min(chunks_, 2 * threads_);
+        state_.resize(static_cast<std::size_t>(chunks_));
+        asideFlags_.assign(keep_ ? static_cast<std::size_t>(rows_) : 0, false);
+        if (Windowed())
+            buffers_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(slots_) * static_cast<std::size_t>(chunkRows_) *
+                                                                      columns_ * sizeof(Bgr));
+    }
+
+    // Rows are computed ahead only as far as the buffers reach: into them, or set aside there.
+    bool Windowed() const { return inPlace_.empty() || keep_; }
+
+    // The buffer row of row index: its pixels, or the target's row as it was.
+    Bgr* Slot(int index) {
         const std::size_t slotRow = static_cast<std::size_t>(index / chunkRows_ % slots_) * static_cast<std::size_t>(chunkRows_) +
                                     static_cast<std::size_t>(index % chunkRows_);
         return reinterpret_cast<Bgr*>(buffers_.get()) + slotRow * columns_;
     }
 
+    Bgr* Destination(int index) { return inPlace_.empty() ? Slot(index) : inPlace_[static_cast<std::size_t>(index)]; }
+
     // Releases the chunk before, then waits for the chunk or computes it here.
     void Reach(int chunk) {
         std::unique_lock lock(pool_.Mutex());
         if (current_ < 0) {
-            if (inPlace_.empty())
-                buffers_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(slots_) *
-                                                                          static_cast<std::size_t>(chunkRows_) * columns_ * sizeof(Bgr));
+            Lay();
             pool_.Add(*this);
         }
         consumed_ = chunk;
@@ -168,6 +197,10 @@ private:
             TRowFill& fill = fills_[static_cast<std::size_t>(thread)];
             if (!fill) fill = makeFill_();
             for (; index < end; ++index) {
+                if (keep_) {
+                    std::memcpy(Slot(index), inPlace_[static_cast<std::size_t>(index)], columns_ * sizeof(Bgr));
+                    asideFlags_[static_cast<std::size_t>(index)] = true;
+                }
                 char& made = made_[static_cast<std::size_t>(index)];
                 made = false;
                 made = fill(area_.firstRow + index, {Destination(index), columns_});
@@ -183,10 +216,14 @@ private:
     const TRowFillMaker& makeFill_;
     const std::size_t columns_;
     const int rows_;
+    const int threads_;
     std::vector<TRowFill> fills_;  // one per thread, made on it
     int chunkRows_ = 1, chunks_ = 0, slots_ = 1;
     std::vector<Bgr*> inPlace_;
-    std::unique_ptr<std::uint8_t[]> buffers_;  // slots_ chunks of rows, when not in place
+    bool keep_ = false;
+    std::unique_ptr<std::uint8_t[]> buffers_;  // slots_ chunks of rows, when windowed
+    std::vector<char> asideFlags_;              // with keep_, per row: its old pixels are in its slot
+    int kept_ = -1;                             // the caller's last row
     std::vector<char> made_;  // per row: the fill wrote it
     // Guarded by the pool's lock: done, error, next_, consumed_, stopped_, waitingFor_.
     std::vector<Chunk> state_;
@@ -217,17 +254,15 @@ void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRow
     StoreRows(
         target, area,
         [&](int y, std::span<Bgr> row) -> std::optional<std::span<Bgr>> {
-            if (first) {
-                first = false;
-                // Without a progress handler nothing stops the run, and fills that cannot fail
-                // leave no row unwritten: the rows may go straight into the target.
-                if (trueColor && !target.OnProgress && !fillsMayFail) {
-                    std::vector<Bgr*> inPlace;
-                    for (int r = area.firstRow; r <= area.lastRow; ++r)
-                        inPlace.push_back(reinterpret_cast<Bgr*>(target.ScanLine(r).data()) + area.firstColumn);
-                    job.WriteInPlace(std::move(inPlace));
-                }
+            if (first && trueColor) {
+                // Without a progress handler nothing aborts the run, and with fills that cannot
+                // fail every row is kept.
+                std::vector<Bgr*> inPlace;
+                for (int r = area.firstRow; r <= area.lastRow; ++r)
+                    inPlace.push_back(reinterpret_cast<Bgr*>(target.ScanLine(r).data()) + area.firstColumn);
+                job.WriteInPlace(std::move(inPlace), target.OnProgress || fillsMayFail);
             }
+            first = false;
             Bgr* pixels = job.Row(y);
             if (pixels == nullptr) return std::nullopt;
             if (!trueColor || pixels == row.data()) return std::span<Bgr>{pixels, row.size()};

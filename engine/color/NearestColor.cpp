@@ -55,6 +55,18 @@ struct TBox {
     int low[3], high[3];
 };
 
+// The least of d(f) − d(e) over the box, d the squared distance to a colour: the difference
+// is linear in the colour, so its least value lies at a corner.
+int LeastExcess(TRGB f, TRGB e, const TBox& box) {
+    const int fc[3] = {RedOf(f), GreenOf(f), BlueOf(f)}, ec[3] = {RedOf(e), GreenOf(e), BlueOf(e)};
+    int least = 0;
+    for (int a = 0; a < 3; ++a) {
+        const int x = fc[a] > ec[a] ? box.high[a] : box.low[a];
+        least += (fc[a] - x) * (fc[a] - x) - (ec[a] - x) * (ec[a] - x);
+    }
+    return least;
+}
+
 // Marks every entry of candidates that is the single nearest to some colour of box.
 // Entries that cannot be nearest anywhere in the box are dropped; when one is left it is
 // strictly nearest in the whole box, else the box is halved, down to single colours.
@@ -79,25 +91,15 @@ void MarkSingleNearest(std::span<const TRGB> palette, const TBox& box, std::span
     std::size_t m = 0;
     for (std::size_t k = 0; k < candidates.size(); ++k)
         if (minDist[k] <= bound) nearBox[m++] = candidates[k];
-    // d(f) − d(e) is linear in the colour, so its least value over the box lies at a
-    // corner. f is dropped when some e is strictly nearer everywhere in the box; f cannot
-    // be the single nearest anywhere when some e is at least as near everywhere.
-    auto leastExcess = [&](TRGB f, TRGB e) {
-        const int fc[3] = {RedOf(f), GreenOf(f), BlueOf(f)}, ec[3] = {RedOf(e), GreenOf(e), BlueOf(e)};
-        int least = 0;
-        for (int a = 0; a < 3; ++a) {
-            const int x = fc[a] > ec[a] ? box.high[a] : box.low[a];
-            least += (fc[a] - x) * (fc[a] - x) - (ec[a] - x) * (ec[a] - x);
-        }
-        return least;
-    };
+    // f is dropped when some e is strictly nearer everywhere in the box; f cannot be the
+    // single nearest anywhere when some e is at least as near everywhere.
     std::uint8_t possible[256];
     std::size_t n = 0;
     bool unmarkedCanWin = false;
     for (std::size_t k = 0; k < m; ++k) {
         int worst = INT_MIN;
         for (std::size_t j = 0; j < m; ++j)
-            if (j != k) worst = std::max(worst, leastExcess(palette[nearBox[k]], palette[nearBox[j]]));
+            if (j != k) worst = std::max(worst, LeastExcess(palette[nearBox[k]], palette[nearBox[j]], box));
         if (worst > 0) continue;
         possible[n++] = nearBox[k];
         unmarkedCanWin = unmarkedCanWin || (worst < 0 && !singleNearest[nearBox[k]]);
@@ -168,6 +170,52 @@ int Special252Nearest(TRGB color, std::span<const TRGB> palette) {
     return BestOf(list + tables.cells[cell], list + tables.cells[cell + 1], palette, color);
 }
 
+// The entries of candidates (ascending) that can be the answer somewhere in box: an entry
+// is left out when another is nearer everywhere in it, or as near everywhere and lower.
+std::size_t PossibleInBox(std::span<const TRGB> palette, const TBox& box, std::span<const std::uint8_t> candidates,
+                          std::uint8_t* possible) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        bool beaten = k > 0 && candidates[k] == candidates[k - 1];  // a repeated place
+        for (std::size_t j = 0; j < candidates.size() && !beaten; ++j) {
+            if (candidates[j] == candidates[k]) continue;
+            const int excess = LeastExcess(palette[candidates[k]], palette[candidates[j]], box);
+            beaten = candidates[j] < candidates[k] ? excess >= 0 : excess > 0;
+        }
+        if (!beaten) possible[n++] = candidates[k];
+    }
+    return n;
+}
+
+}  // namespace
+
+template <class Candidates>
+TColorBoxes::TColorBoxes(std::span<const TRGB> palette, Candidates candidates) {
+    std::copy(palette.begin(), palette.end(), palette_.begin());
+    std::uint8_t possible[256], inPart[256];
+    for (int box = 0; box < Count; ++box) {
+        const int r = (box >> 10) * 8, g = (box >> 5 & 31) * 8, b = (box & 31) * 8;
+        const std::size_t n = PossibleInBox(palette, {{r, g, b}, {r + 7, g + 7, b + 7}}, candidates(r, g, b), possible);
+        if (n == 1) {
+            boxes_[static_cast<std::size_t>(box)] = possible[0];
+            continue;
+        }
+        boxes_[static_cast<std::size_t>(box)] = Mixed;
+        smallStart_[static_cast<std::size_t>(box)] = static_cast<std::uint16_t>(small_.size() / 8);
+        for (int part = 0; part < 8; ++part) {
+            const int pr = r + (part & 4), pg = g + 2 * (part & 2), pb = b + 4 * (part & 1);
+            const std::size_t m = PossibleInBox(palette, {{pr, pg, pb}, {pr + 3, pg + 3, pb + 3}}, {possible, n}, inPart);
+            std::array<std::uint8_t, Few> few;
+            few.fill(Mixed);
+            if (m <= Few)
+                for (std::size_t k = 0; k < Few; ++k) few[k] = inPart[std::min(k, m - 1)];
+            small_.push_back(few);
+        }
+    }
+}
+
+namespace {
+
 // Level (c + 31) div 64 of 0, 64, 128, 192, 255, with 224 counted as 225.
 constexpr int Level125(int c) { return ((c == 224 ? 225 : c) + 31) / 64; }
 constexpr int Level216(int c) { return (c + 24) / 51; }
@@ -182,6 +230,22 @@ const TSys16Candidates& Sys16Candidates() {
 const std::array<std::uint8_t, 766>& Gray236Nearest() {
     static const std::array<std::uint8_t, 766> table = BuildGray236Nearest();
     return table;
+}
+
+const TColorBoxes& Sys16Boxes() {
+    static const TColorBoxes boxes(StandardPalette(TPaletteIdent::pSys16), [](int r, int g, int b) {
+        return std::span<const std::uint8_t>(Sys16Candidates()[(r >> 6) * 16 + (g >> 6) * 4 + (b >> 6)]);
+    });
+    return boxes;
+}
+
+const TColorBoxes& Special252Boxes() {
+    static const TColorBoxes boxes(StandardPalette(TPaletteIdent::pSpecial252), [](int r, int g, int b) {
+        const TSpecial252Tables& tables = Special252Tables();
+        const int cell = ((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5);
+        return std::span<const std::uint8_t>(tables.candidates).subspan(tables.cells[cell], tables.cells[cell + 1] - tables.cells[cell]);
+    });
+    return boxes;
 }
 
 std::span<const std::uint32_t, 730> Special252Cells() { return Special252Tables().cells; }

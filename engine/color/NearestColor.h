@@ -2,9 +2,11 @@
 // Nearest-colour rules for the standard palettes, the exact search over any palette,
 // and the seeding of the 5-6-5 colour cache.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/color/PaletteIdent.h"
 #include "engine/color/Rgb.h"
@@ -38,6 +40,47 @@ const std::array<std::uint8_t, 766>& Gray236Nearest();
 // of the cell, ascending. Built on first use.
 std::span<const std::uint32_t, 730> Special252Cells();
 std::span<const std::uint8_t> Special252Candidates();
+
+// The answers of a candidate rule (pSys16, pSpecial252) over its standard palette, by
+// boxes of colours: for each box of 8 × 8 × 8 the index every colour in it gets, or else,
+// for each of its eight boxes of 4 × 4 × 4, the few entries that can be nearest there.
+class TColorBoxes {
+public:
+    static constexpr int Count = 32 * 32 * 32;
+    static constexpr int Mixed = 0xFF;  // no index of these palettes
+    // Entries a small box keeps at most; one with more is left to the rule's own search.
+    static constexpr int Few = 4;
+
+    // candidates(r, g, b): the rule's candidates, ascending, for the cell holding the box of
+    // 8 × 8 × 8 at (r, g, b); the rule's cells have bounds at multiples of 8.
+    template <class Candidates>
+    TColorBoxes(std::span<const TRGB> palette, Candidates candidates);
+
+    // The index of (r, g, b), or Mixed where the rule's own search must decide.
+    int Find(int r, int g, int b) const {
+        const int box = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+        const int whole = boxes_[static_cast<std::size_t>(box)];
+        if (whole != Mixed) return whole;
+        const std::size_t part = static_cast<std::size_t>((r >> 2 & 1) << 2 | (g >> 2 & 1) << 1 | (b >> 2 & 1));
+        const std::array<std::uint8_t, Few>& few = small_[8 * std::size_t{smallStart_[static_cast<std::size_t>(box)]} + part];
+        if (few[0] == Mixed) return Mixed;
+        // The least of distance × 256 + index: the nearest, the lower index on a tie.
+        const TRGB color = MakeRGB(r, g, b);
+        int best = ColorDistance(color, palette_[few[0]]) << 8 | few[0];
+        for (int k = 1; k < Few; ++k) best = std::min(best, ColorDistance(color, palette_[few[k]]) << 8 | few[k]);
+        return best & 0xFF;
+    }
+
+private:
+    std::array<TRGB, 256> palette_{};
+    std::array<std::uint8_t, Count> boxes_{};
+    std::array<std::uint16_t, Count> smallStart_{};  // a mixed box's eight small ones start at small_[8 × this]
+    std::vector<std::array<std::uint8_t, Few>> small_;  // padded by repeating the last entry
+};
+
+// The boxes of the pSys16 and pSpecial252 rules over their standard palettes; built on first use.
+const TColorBoxes& Sys16Boxes();
+const TColorBoxes& Special252Boxes();
 
 // The index of palette for color under a standard identity's rule (pBlackWhite …
 // pSpecial252; 0 for pOptimized252Sys16 and pSource). palette holds the entries of the

@@ -13,6 +13,7 @@
 
 #include "engine/color/Dither.h"
 #include "engine/color/NearestColor.h"
+#include "engine/color/StandardPalettes.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
@@ -114,26 +115,47 @@ inline int BestCandidate(const std::uint8_t* first, const std::uint8_t* last, co
     return best & 0xFF;
 }
 
-struct Sys16Search {
-    static constexpr bool UsesMemo = false;
+struct Sys16CellSearch {
     const TSys16Candidates* cells;
     const TRGB* palette;
-    int operator()(TRGB color) const {
-        const auto& c = (*cells)[(RedOf(color) >> 6) * 16 + (GreenOf(color) >> 6) * 4 + (BlueOf(color) >> 6)];
+    int operator()(int r, int g, int b, TRGB color) const {
+        const auto& c = (*cells)[(r >> 6) * 16 + (g >> 6) * 4 + (b >> 6)];
         return BestCandidate(c.data(), c.data() + 3, palette, color);
     }
 };
 
-struct Special252Search {
-    static constexpr bool UsesMemo = false;
+struct Special252CellSearch {
     const std::uint32_t* cells;
     const std::uint8_t* candidates;
     const TRGB* palette;
-    int operator()(TRGB color) const {
-        const int cell = ((RedOf(color) + 16) >> 5) * 81 + ((GreenOf(color) + 16) >> 5) * 9 + ((BlueOf(color) + 16) >> 5);
+    int operator()(int r, int g, int b, TRGB color) const {
+        const int cell = ((r + 16) >> 5) * 81 + ((g + 16) >> 5) * 9 + ((b + 16) >> 5);
         return BestCandidate(candidates + cells[cell], candidates + cells[cell + 1], palette, color);
     }
 };
+
+// A candidate search that first looks the colour's box up, where the palette is the
+// standard one (boxes not null): nearly every box answers by itself.
+template <class Candidates>
+struct CandidateSearch {
+    static constexpr bool UsesMemo = false;
+    Candidates candidates;
+    const TColorBoxes* boxes;
+    int operator()(TRGB color) const { return Find(RedOf(color), GreenOf(color), BlueOf(color), color); }
+    int Find(int r, int g, int b, TRGB color) const {
+        if (boxes) {
+            const int index = boxes->Find(r, g, b);
+            if (index != TColorBoxes::Mixed) return index;
+        }
+        return candidates(r, g, b, color);
+    }
+};
+
+// The boxes of a standard palette, where the picture's first entries are that palette.
+const TColorBoxes* BoxesFor(std::span<const TRGB> palette, TPaletteIdent ident, const TColorBoxes& boxes) {
+    const std::span<const TRGB> standard = StandardPalette(ident);
+    return palette.size() >= standard.size() && std::equal(standard.begin(), standard.end(), palette.begin()) ? &boxes : nullptr;
+}
 
 struct ExactSearch {
     static constexpr bool UsesMemo = true;
@@ -270,9 +292,12 @@ bool MakeLimitBySum(std::vector<std::int16_t>& table, std::vector<std::int32_t>&
 // of the largest error in each (the weights below behind, below and below ahead): then
 // with the 7/16 from ahead a sum is at most 16 × 255 sixteenths and rounds within ±255.
 bool WithinOneRowOfError(const std::int32_t* cells, int count) {
-    bool within = true;
-    for (int i = 0; i < 3 * count; ++i) within &= cells[i] >= -9 * 255 && cells[i] <= 9 * 255;
-    return within;
+    std::int32_t least = 0, most = 0;  // a loop the compiler turns into vector minima and maxima
+    for (int i = 0; i < 3 * count; ++i) {
+        least = std::min(least, cells[i]);
+        most = std::max(most, cells[i]);
+    }
+    return least >= -9 * 255 && most <= 9 * 255;
 }
 
 // The next row's shares of one channel's error d: 3/16 behind, 5/16 below, 1/16 ahead.
@@ -416,11 +441,12 @@ bool WithSearch(TPaletteIdent ident, std::span<const TRGB> palette, bool weighte
         return true;
     }
     if (ident == TPaletteIdent::pSys16) {
-        run(Sys16Search{&Sys16Candidates(), palette.data()});
+        run(CandidateSearch<Sys16CellSearch>{{&Sys16Candidates(), palette.data()}, BoxesFor(palette, ident, Sys16Boxes())});
         return true;
     }
     if (ident == TPaletteIdent::pSpecial252) {
-        run(Special252Search{Special252Cells().data(), Special252Candidates().data(), palette.data()});
+        run(CandidateSearch<Special252CellSearch>{{Special252Cells().data(), Special252Candidates().data(), palette.data()},
+                                                  BoxesFor(palette, ident, Special252Boxes())});
         return true;
     }
     return false;

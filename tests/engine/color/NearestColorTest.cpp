@@ -98,6 +98,25 @@ TEST(ColorToIndex, Special252AgreesWithTheExactSearch) {
     EXPECT_EQ(differences, 0);
 }
 
+// The boxes answer every colour as the candidate rule does, and leave almost none to it.
+TEST(ColorBoxes, AgreeWithTheCandidateRulesOnEveryColour) {
+    for (const auto& [ident, boxes] : {std::pair{P::pSys16, &Sys16Boxes()}, std::pair{P::pSpecial252, &Special252Boxes()}}) {
+        const std::span<const TRGB> palette = StandardPalette(ident);
+        int differences = 0, left = 0;
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                for (int b = 0; b < 256; ++b) {
+                    const int found = boxes->Find(r, g, b);
+                    if (found == TColorBoxes::Mixed)
+                        ++left;
+                    else
+                        differences += found != StandardNearestIndex(ident, MakeRGB(r, g, b), false, palette);
+                }
+        EXPECT_EQ(differences, 0) << static_cast<int>(ident);
+        EXPECT_LT(left, 1 << 14) << static_cast<int>(ident);
+    }
+}
+
 TEST(Sys16Candidates, HoldEverySamplePointsNearestEntry) {
     const TSys16Candidates& table = Sys16Candidates();
     const std::pair<int, std::array<int, 3>> telling[] = {

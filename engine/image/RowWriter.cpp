@@ -165,7 +165,7 @@ private:
 
     Bgr* Destination(int index) { return inPlace_.empty() ? Slot(index) : inPlace_[static_cast<std::size_t>(index)]; }
 
-    // Releases the chunk before, then waits for the chunk or computes it here.
+    // Releases the chunk before, then computes the chunk here or waits for it.
     void Reach(int chunk) {
         std::unique_lock lock(pool_.Mutex());
         if (current_ < 0) {
@@ -183,9 +183,20 @@ private:
             state_[static_cast<std::size_t>(chunk)].done = true;
             return;
         }
-        waitingFor_ = chunk;
-        done_.wait(lock, [&] { return state_[static_cast<std::size_t>(chunk)].done; });
-        waitingFor_ = -1;
+        // While another thread computes the chunk, the caller computes those after it.
+        while (!state_[static_cast<std::size_t>(chunk)].done) {
+            const int ahead = ClaimPart();
+            if (ahead >= 0) {
+                lock.unlock();
+                Compute(ahead, 0);
+                lock.lock();
+                state_[static_cast<std::size_t>(ahead)].done = true;
+                continue;
+            }
+            waitingFor_ = chunk;
+            done_.wait(lock, [&] { return state_[static_cast<std::size_t>(chunk)].done; });
+            waitingFor_ = -1;
+        }
     }
 
     void Compute(int chunk, int thread) noexcept {

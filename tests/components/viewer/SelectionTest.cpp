@@ -1,0 +1,224 @@
+#include "components/viewer/Selection.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "ViewerFixture.h"
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+struct Step {
+    char what;  // 'p' press, 'm' move, 'r' release, 't' a tick of the scroll timer
+    Qt::MouseButton button;
+    int x, y;   // client pixels
+};
+
+struct MouseCase {
+    const char* name;
+    long double zoom;
+    TActionMode mode;
+    std::vector<Step> steps;
+    TSelectionBounds selection;
+    std::string events;
+    int hPosition = 0, vPosition = 0;
+    bool startSelected = false;  // a selection (10, 10, 10, 10) is on before the steps
+};
+
+class Mouse : public testing::Test {
+protected:
+    // The events go through the window, as the desktop's would: the button state, the
+    // implicit grab of the pressed box and the press-move-release order are Qt's own.
+    static void Send(TPGImage& viewer, const Step& s) {
+        QWindow* window = viewer.window()->windowHandle();
+        const QPoint at = viewer.viewport()->mapTo(viewer.window(), QPoint(s.x, s.y));
+        switch (s.what) {
+            case 'p': QTest::mousePress(window, s.button, {}, at); break;
+            case 'm': QTest::mouseMove(window, at); break;
+            case 'r': QTest::mouseRelease(window, s.button, {}, at); break;
+            case 't': viewer.ScrollTimerTick(); break;
+        }
+    }
+};
+
+constexpr auto L = Qt::LeftButton;
+constexpr auto R = Qt::RightButton;
+constexpr auto N = Qt::NoButton;
+using A = TActionMode;
+
+TEST_F(Mouse, SequencesGiveTheSelectionEventsAndScrollPositions) {
+    const MouseCase cases[] = {
+        {"click makes 1 x 1", 1, A::amMoveResizeCreateSelection, {{'p', L, 10, 10}, {'r', L, 10, 10}}, {10, 10, 1, 1}, "on change made "},
+        {"span", 1, A::amMoveResizeCreateSelection, {{'p', L, 10, 10}, {'m', N, 30, 20}, {'r', L, 30, 20}}, {10, 10, 21, 11},
+         "on change change made "},
+        {"span backwards", 1, A::amMoveResizeCreateSelection, {{'p', L, 30, 20}, {'m', N, 10, 5}, {'r', L, 10, 5}}, {10, 5, 21, 16},
+         "on change change made "},
+        {"span at zoom 8", 8, A::amMoveResizeCreateSelection, {{'p', L, 15, 15}, {'m', N, 100, 60}, {'r', L, 100, 60}}, {1, 1, 12, 7},
+         "on change change made "},
+        {"span at zoom 0.25", 0.25L, A::amMoveResizeCreateSelection, {{'p', L, 5, 5}, {'m', N, 10, 15}, {'r', L, 10, 15}},
+         {20, 20, 21, 41}, "on change change made "},
+        {"right release ends a left drag", 1, A::amMoveResizeCreateSelection,
+         {{'p', L, 10, 10}, {'m', N, 20, 20}, {'r', R, 20, 20}, {'m', N, 40, 40}}, {10, 10, 11, 11}, "on change change made "},
+        {"right press is ignored", 1, A::amMoveResizeCreateSelection, {{'p', R, 10, 10}, {'m', N, 20, 20}, {'r', R, 20, 20}}, {0, 0, 1, 1},
+         ""},
+        {"drag the picture", 8, A::amMoveImage, {{'p', L, 100, 100}, {'m', N, 60, 70}, {'r', L, 60, 70}}, {0, 0, 1, 1}, "", 40, 30},
+        {"nothing to drag at zoom 1", 1, A::amMoveImage, {{'p', L, 50, 50}, {'m', N, 10, 10}, {'r', L, 10, 10}}, {0, 0, 1, 1}, ""},
+        {"moved selection keeps a pixel on the picture", 1, A::amMoveSelection,
+         {{'p', L, 15, 15}, {'m', N, -50, -50}, {'r', L, -50, -50}}, {-9, -9, 10, 10}, "change made ", 0, 0, true},
+        {"moved to the far side", 1, A::amMoveSelection, {{'p', L, 15, 15}, {'m', N, 500, 500}, {'r', L, 500, 500}}, {99, 79, 10, 10},
+         "change made ", 0, 0, true},
+        {"top-left handle stops at one pixel", 1, A::amMoveResizeCreateSelection,
+         {{'p', L, 4, 4}, {'m', N, 50, 50}, {'r', L, 50, 50}}, {19, 19, 1, 1}, "change made ", 0, 0, true},
+        {"bottom-right handle", 1, A::amMoveResizeCreateSelection, {{'p', L, 24, 24}, {'m', N, 40, 30}, {'r', L, 40, 30}},
+         {10, 10, 26, 16}, "change made ", 0, 0, true},
+        {"press beside the selection starts a new one", 1, A::amMoveResizeCreateSelection, {{'p', L, 60, 60}, {'r', L, 60, 60}},
+         {60, 60, 1, 1}, "change made ", 0, 0, true},
+        {"outside the client the viewer scrolls by 5 a tick", 8, A::amMoveResizeCreateSelection,
+         {{'p', L, 10, 10}, {'m', N, 300, 200}, {'t', N, 0, 0}, {'t', N, 0, 0}, {'r', L, 300, 200}}, {1, 1, 37, 25},
+         "on change change made ", 10, 10},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto viewer = MakeViewer(200, 150);
+        viewer->SetStretch(TStretch::sZoomKAR);
+        viewer->SetZoomFactor(c.zoom);
+        viewer->SetPixelGraphic(PatternPicture(100, 80));
+        viewer->SetActionMode(c.mode);
+        if (c.startSelected) {
+            viewer->SetSelectionBounds(10, 10, 10, 10);
+            viewer->SetSelection(true);
+        }
+        QApplication::processEvents();
+        std::string events;
+        viewer->OnSelectionChange = [&](void*) { events += viewer->GetSelection() && events.empty() && !c.startSelected ? "on " : "change "; };
+        viewer->OnSelectionMade = [&](void*) { events += "made "; };
+        for (const Step& s : c.steps) Send(*viewer, s);
+        EXPECT_EQ(viewer->GetSelectionLeft(), c.selection.left);
+        EXPECT_EQ(viewer->GetSelectionTop(), c.selection.top);
+        EXPECT_EQ(viewer->GetSelectionWidth(), c.selection.width);
+        EXPECT_EQ(viewer->GetSelectionHeight(), c.selection.height);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(viewer->horizontalScrollBar()->value(), c.hPosition);
+        EXPECT_EQ(viewer->verticalScrollBar()->value(), c.vPosition);
+        EXPECT_EQ(viewer->GetDragAction(), TDragAction::daNone);
+    }
+}
+
+TEST_F(Mouse, BoxHandsMouseUpToTheUserFirstAndTheRestToTheViewerFirst) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+    std::string order;
+    viewer->OnSelectionChange = [&](void*) { order += "viewer "; };
+    viewer->OnSelectionMade = [&](void*) { order += "viewer-up "; };
+    viewer->SetPicBoxOnMouseDown([&](void*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { order += "user-down "; });
+    viewer->SetPicBoxOnMouseMove([&](void*, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { order += "user-move "; });
+    viewer->SetPicBoxOnMouseUp([&](void*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { order += "user-up "; });
+    Send(*viewer, {'m', N, 10, 10});
+    order.clear();
+    Send(*viewer, {'p', L, 10, 10});
+    Send(*viewer, {'m', N, 20, 20});
+    Send(*viewer, {'r', L, 20, 20});
+    EXPECT_EQ(order, "viewer viewer user-down viewer user-move user-up viewer-up ");
+}
+
+TEST_F(Mouse, ModalBoxDuringADragEndsItAtTheNextTick) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetStretch(TStretch::sZoomKAR);
+    viewer->SetZoomFactor(8);
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+    int made = 0;
+    viewer->OnSelectionMade = [&](void*) { ++made; };
+    Send(*viewer, {'p', L, 10, 10});
+    Send(*viewer, {'m', N, 300, 200});
+    // The box takes the mouse; the button goes up over it, so the viewer sees no release.
+    QDialog box(viewer.get());
+    box.resize(100, 100);
+    QTimer::singleShot(0, &box, [&] {
+        QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+        box.accept();
+    });
+    box.exec();
+    viewer->ScrollTimerTick();
+    viewer->ScrollTimerTick();
+    EXPECT_EQ(viewer->GetDragAction(), TDragAction::daNone);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(viewer->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), 0);
+}
+
+// The frame's stripes: bitmap (phase + box left + box top) mod 8, anchored at the client's origin.
+TEST(SelectionFrame, StripesMarchOnePixelPerTickAndSitJustOutsideTheSelection) {
+    auto viewer = MakeViewer(70, 50);
+    viewer->SetCenter(true);
+    viewer->SetPixelGraphic(PatternPicture(40, 30));
+    viewer->SetSelectionColor1(QColor(255, 255, 255));
+    viewer->SetSelectionColor2(QColor(255, 0, 0));
+    viewer->SetSelectionBounds(5, 6, 10, 8);
+    viewer->SetSelection(true);
+    const QPoint box = viewer->GetPicBox()->pos();
+    ASSERT_EQ(box, QPoint(15, 10));
+    for (int phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(phase);
+        if (phase == 1) viewer->SelectionTimerTick();
+        const QImage shown = Shown(*viewer);
+        const QRect frame(box.x() + 4, box.y() + 5, 12, 10);  // one pixel around (5, 6, 10, 8)
+        const int k = StripePhase(phase, 5, 6);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 70; ++x) {
+                const bool onFrame = frame.contains(x, y) && !frame.adjusted(1, 1, -1, -1).contains(x, y);
+                if (!onFrame) {
+                    if (QRect(box, QSize(40, 30)).contains(x, y))
+                        ASSERT_EQ(shown.pixel(x, y), ToQRgb(PatternColor(x - box.x(), y - box.y()))) << x << "," << y;
+                    continue;
+                }
+                const QRgb stripe = StripeIsSecondColor(k, x % 8, y % 8) ? qRgb(255, 0, 0) : qRgb(255, 255, 255);
+                ASSERT_EQ(shown.pixel(x, y), stripe) << x << "," << y;
+            }
+    }
+}
+
+TEST(SelectionFrame, SettingTheSameRectangleFiresNothing) {
+    auto viewer = MakeViewer(70, 50);
+    int changes = 0;
+    viewer->OnSelectionChange = [&](void*) { ++changes; };
+    viewer->SetSelectionLeft(0);
+    viewer->SetSelectionBounds(0, 0, 1, 1);
+    EXPECT_EQ(changes, 0);
+    viewer->SetSelectionLeft(3);
+    EXPECT_EQ(changes, 1);
+}
+
+// Near 2^31 and at the widget limit: sums and zoomed coordinates in 64 bits, drawn clipped.
+TEST(SelectionFrame, SelectionNear2To31AtALargeZoomDoesNotWrap) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetStretch(TStretch::sZoomKAR);
+    viewer->SetZoomFactor(100000);
+    viewer->SetPixelGraphic(PatternPicture(200, 200));
+    EXPECT_EQ(viewer->GetPicBox()->width(), MaxBoxExtent);
+    viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+    viewer->SetSelectionBounds(2147483000, 2147483000, 647, 647);
+    viewer->SetSelection(true);
+    viewer->SelectionTimerTick();
+    Shown(*viewer);
+    const TRect64 r = viewer->GetSelectionRect();
+    EXPECT_EQ(r.right, std::int64_t{2147483647});
+    const TBoxScale scale{200, 200, MaxBoxExtent, MaxBoxExtent};
+    EXPECT_EQ(SelectionBoxRect({2147483000, 0, 647, 1}, scale).right, std::int64_t{2147483647} * MaxBoxExtent / 200);
+    // A far move of the selection stays clamped to the picture.
+    const TSelectionBounds moved =
+        DraggedSelection(TDragAction::daMoveSelection, {2147483647, 2147483647}, {-2147483647, 0}, {0, 0, 2147483647, 2147483647}, 200, 200);
+    EXPECT_EQ(moved.left, 199);
+}
+
+}  // namespace
+}  // namespace varnelo

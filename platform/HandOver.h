@@ -1,0 +1,28 @@
+#pragma once
+// Data that one thread hands to another through Qt: a result in a posted event, a worker's
+// writes before QThread::wait returns. Qt is not built with the thread sanitizer, so the order
+// its locks give is invisible to it, and every such hand-over would show as a race. The sender
+// calls HandOver with a token after its last write, the receiver TakeOver with the same token
+// before its first read (the event's address, the thread object's). Outside the sanitizer
+// both do nothing.
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
+namespace varnelo {
+
+inline void HandOver([[maybe_unused]] const void* token) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(token));
+#endif
+}
+
+inline void TakeOver([[maybe_unused]] const void* token) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(token));
+#endif
+}
+
+}  // namespace varnelo

@@ -15,17 +15,24 @@ J_DCT_METHOD DctMethodOf(std::uint8_t method) { return static_cast<J_DCT_METHOD>
 
 // Pictures up to this size are decoded whatever the file's length.
 constexpr std::int64_t PictureBytesAlwaysRead = std::int64_t{32} << 20;
+// 8 × 8 blocks of a full-resolution component that one byte of data may stand for. Huffman
+// coding spends at least one bit on every block (its DC difference in the first scan that holds
+// it). Arithmetic coding packs a plain area far tighter, into a few hundred bytes at any size,
+// so real pictures of plain areas and gradients are let through up to a bound of their own.
+constexpr std::int64_t HuffmanBlocksPerByte = 8;
+constexpr std::int64_t ArithmeticBlocksPerByte = 256;
+// Encoders write 6 scans for grey, 10 for colour and 18 for CMYK pictures by the usual script,
+// and rarely more; the scans of a hostile file may repeat without end, each a pass over all of
+// a component's blocks (some 30 ms for the largest picture read whatever the file's length).
+constexpr int MaxScans = 32;
 
-// Huffman-coded data spends at least one bit on every 8 × 8 block of a full-resolution
-// component (its DC difference in the first scan that holds it). A header that claims
-// more blocks than eight per byte of the whole file is refused before decoding, unless
-// the picture is small: arithmetic coding packs a plain area far tighter than that.
+// Whether the data can hold the blocks its header claims; refused before anything is allocated.
 bool DataCanHold(const jpeg_decompress_struct& info, std::int64_t available) {
     const std::int64_t width = info.image_width, height = info.image_height;
     const std::int64_t pictureBytes = BytesPerLineOf(width, info.num_components == 1 ? DepthClass::Bits8 : DepthClass::Bits24) * height;
     if (pictureBytes <= PictureBytesAlwaysRead) return true;
     const std::int64_t blocks = (width + 7) / 8 * ((height + 7) / 8);
-    return blocks <= 8 * available;
+    return blocks <= (info.arith_code ? ArithmeticBlocksPerByte : HuffmanBlocksPerByte) * available;
 }
 
 }  // namespace
@@ -61,7 +68,7 @@ void TJPGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
     if (info.out_color_space == JCS_RGB) info.out_color_space = JCS_EXT_BGR;
     // Multi-scan files keep every coefficient; no more than the largest picture may take.
     info.mem->max_memory_to_use = static_cast<long>(MaxImageSize);
-    jpeg.Call([&] { jpeg_start_decompress(&info); });
+    jpeg.Call([&] { jpeg_calc_output_dimensions(&info); });
 
     DepthClass depth = DepthClass::Bits24;
     if (info.output_components == 1) {
@@ -76,15 +83,16 @@ void TJPGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
     {
         TProgressFrame frame(graphic, this);
         const int height = static_cast<int>(info.output_height);
-        while (info.output_scanline < info.output_height) {
+        // A file of several scans is read whole before its first row: each scan reports no
+        // row yet, so that the reading can be aborted there too.
+        jpeg.WatchScans(MaxScans, [&] { return graphic.Progress(this, 0, height); });
+        aborted = !jpeg.Call([&] { jpeg_start_decompress(&info); });
+        while (!aborted && info.output_scanline < info.output_height) {
             JSAMPROW row = graphic.ScanLine(static_cast<int>(info.output_scanline)).data();
             JDIMENSION read = 0;
             jpeg.Call([&] { read = jpeg_read_scanlines(&info, &row, 1); });
             if (read == 0) break;  // only a suspending source returns no row; ours never suspends
-            if (graphic.Progress(this, static_cast<int>(info.output_scanline), height)) {
-                aborted = true;
-                break;
-            }
+            aborted = graphic.Progress(this, static_cast<int>(info.output_scanline), height);
         }
     }
     if (!aborted) jpeg.Call([&] { jpeg_finish_decompress(&info); });

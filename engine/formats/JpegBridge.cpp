@@ -26,6 +26,7 @@ bool TJpegSession::Protected(void (*step)(void*), void* argument) {
 
 void TJpegSession::Raise() {
     if (fault_ == TFault::Exception) std::rethrow_exception(exception_);
+    if (fault_ == TFault::Refused) throw EPGJPGFileFormatReaderWriter(refusal_);
     if (fault_ == TFault::Aborted)
         throw EPGJPGFileFormatReaderWriter(
             {.de = "JPG: Operation auf Anwender-Wunsch abgebrochen", .en = "JPG: Operation aborted on user request"});
@@ -80,6 +81,12 @@ void TJpegSession::OnErrorExit(j_common_ptr common) {
     std::longjmp(self->jump_, 1);
 }
 
+void TJpegSession::EndStep(TFault fault, TText refusal) noexcept {
+    fault_ = fault;
+    refusal_ = refusal;
+    std::longjmp(jump_, 1);
+}
+
 void TJpegSession::OnOutputMessage(j_common_ptr common) {
     auto* self = static_cast<TJpegSession*>(common->client_data);
     if (!self->Warn(common)) std::longjmp(self->jump_, 1);
@@ -114,6 +121,38 @@ std::size_t TJpegDecoder::ReadStream() noexcept {
     } catch (...) {
         NoteException();
         return 0;
+    }
+}
+
+void TJpegDecoder::WatchScans(int maxScans, std::function<bool()> askStop) {
+    maxScans_ = maxScans;
+    // A file of one scan has begun it with its header; a file of several reports the first too.
+    Call([this] { scansSeen_ = jpeg_has_multiple_scans(&info_) ? 0 : info_.input_scan_number; });
+    askStop_ = std::move(askStop);
+    progress_.progress_monitor = &OnProgress;
+    info_.progress = &progress_;
+}
+
+void TJpegDecoder::OnProgress(j_common_ptr common) {
+    auto* self = static_cast<TJpegDecoder*>(static_cast<TJpegSession*>(common->client_data));
+    const int scan = self->info_.input_scan_number;
+    if (scan == self->scansSeen_) return;
+    self->scansSeen_ = scan;
+    if (scan > self->maxScans_)
+        self->EndStep(TFault::Refused, {.de = "JPG: Mehr Scans, als ein Kodierer schreibt", .en = "JPG: More scans than any encoder writes"});
+    bool failed = false;
+    const bool stop = self->AskStop(failed);
+    if (failed) self->EndStep(TFault::Exception);
+    if (stop) self->EndStep(TFault::Stopped);
+}
+
+bool TJpegDecoder::AskStop(bool& failed) noexcept {
+    try {
+        return askStop_();
+    } catch (...) {
+        NoteException();
+        failed = true;
+        return false;
     }
 }
 

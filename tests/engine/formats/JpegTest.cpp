@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -94,8 +95,18 @@ std::vector<Bytes> PictureRows(TPixelGraphic& graphic) {
     return rows;
 }
 
-// The library's own encoding of RGB rows with the given settings.
-Bytes LibraryEncode(TPixelGraphic& graphic, int quality, J_DCT_METHOD method, J_COLOR_SPACE space = JCS_RGB, int components = 3) {
+struct TCoding {
+    bool arithmetic = false;
+    bool progressive = false;
+    int quality = 75;  // the library's default
+    J_DCT_METHOD method = JDCT_ISLOW;
+    J_COLOR_SPACE space = JCS_UNKNOWN;  // grey or RGB by the components
+};
+
+// The library's own encoding of width × height pixels of components samples each, rowOf(y)
+// giving row y.
+template <class RowOf>
+Bytes EncodeRows(int width, int height, int components, TCoding coding, RowOf rowOf) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -103,29 +114,75 @@ Bytes LibraryEncode(TPixelGraphic& graphic, int quality, J_DCT_METHOD method, J_
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = graphic.GetWidth();
-    info.image_height = graphic.GetHeight();
+    info.image_width = width;
+    info.image_height = height;
     info.input_components = components;
-    info.in_color_space = space;
+    info.in_color_space = coding.space != JCS_UNKNOWN ? coding.space : components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.dct_method = method;
+    jpeg_set_quality(&info, coding.quality, TRUE);
+    info.dct_method = coding.method;
+    info.arith_code = coding.arithmetic;
+    if (coding.progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<Bytes> rows = PictureRows(graphic);
-    for (Bytes& row : rows) {
-        if (components == 4) {  // CMYK: a fourth sample of our own per pixel
-            Bytes cmyk;
-            for (std::size_t i = 0; i < row.size(); i += 3) cmyk.insert(cmyk.end(), {row[i], row[i + 1], row[i + 2], 77});
-            row = cmyk;
-        }
+    while (info.next_scanline < info.image_height) {
+        Bytes row = rowOf(static_cast<int>(info.next_scanline));
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&info, &pointer, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    Bytes file(buffer, buffer + size);
+    const Bytes file(buffer, buffer + size);
     std::free(buffer);
     return file;
+}
+
+// The library's own encoding of the picture's rows with the given settings.
+Bytes LibraryEncode(TPixelGraphic& graphic, int quality, J_DCT_METHOD method, J_COLOR_SPACE space = JCS_RGB, int components = 3) {
+    const std::vector<Bytes> rows = PictureRows(graphic);
+    return EncodeRows(graphic.GetWidth(), graphic.GetHeight(), components, {.quality = quality, .method = method, .space = space}, [&](int y) {
+        if (components != 4) return rows[y];
+        Bytes cmyk;  // a fourth sample of our own per pixel
+        for (std::size_t i = 0; i < rows[y].size(); i += 3) cmyk.insert(cmyk.end(), {rows[y][i], rows[y][i + 1], rows[y][i + 2], 77});
+        return cmyk;
+    });
+}
+
+// Where the last scan begins (its SOS marker) and where the end marker stands, walking the
+// marker segments and the entropy-coded data, in which 0xFF is followed by 0 or a restart.
+std::pair<std::size_t, std::size_t> LastScanAndEnd(const Bytes& file) {
+    std::size_t at = 2, lastScan = 0;
+    while (at + 2 <= file.size()) {
+        const std::uint8_t marker = file[at + 1];
+        if (marker == 0xD9 || at + 4 > file.size()) return {lastScan, at};
+        const std::size_t length = file[at + 2] << 8 | file[at + 3];
+        if (marker == 0xDA) lastScan = at;
+        at += 2 + length;
+        if (marker == 0xDA)
+            while (at + 1 < file.size() && !(file[at] == 0xFF && file[at + 1] != 0 && (file[at + 1] & 0xF8) != 0xD0)) ++at;
+    }
+    return {lastScan, file.size()};
+}
+
+// The file with its last scan repeated, as a hostile file does, until it holds `scans` scans more.
+Bytes RepeatLastScan(const Bytes& file, int scans) {
+    const auto [scan, end] = LastScanAndEnd(file);
+    Bytes hostile(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int i = 0; i < scans; ++i) hostile.insert(hostile.end(), file.begin() + static_cast<std::ptrdiff_t>(scan), file.begin() + static_cast<std::ptrdiff_t>(end));
+    hostile.insert(hostile.end(), {0xFF, 0xD9});
+    return hostile;
+}
+
+// Sets the frame header's height and width, of any kind of frame.
+void SetFrameSize(Bytes& file, int width, int height) {
+    for (std::size_t i = 0; i + 9 < file.size(); ++i)
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2 || file[i + 1] == 0xC9)) {
+            file[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            file[i + 6] = static_cast<std::uint8_t>(height);
+            file[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            file[i + 8] = static_cast<std::uint8_t>(width);
+            return;
+        }
+    ADD_FAILURE() << "no frame header";
 }
 
 class JpegSettings : public testing::Test {
@@ -332,56 +389,91 @@ TEST_F(JpegSettings, TruncatedFileFollowsTheReadWarningAction) {
 TEST_F(JpegSettings, HeaderClaimingMoreBlocksThanTheFileHoldsIsRefused) {
     TPixelGraphic picture;
     Paint(picture, 16, 16);
-    Bytes file = Encode(picture);
-    ASSERT_LT(file.size(), 1024u);
-    for (std::size_t i = 0; i + 9 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
-            file[i + 5] = file[i + 7] = 0xFF;
-            file[i + 6] = file[i + 8] = 0xDC;
-            break;
-        }
-    EXPECT_EQ(InfoOf(file).Width, 65500);
+    const Bytes huffman = Encode(picture);
+    const Bytes arithmetic = EncodeRows(16, 16, 3, {.arithmetic = true}, [](int y) { return Bytes(48, static_cast<std::uint8_t>(y * 9)); });
+    for (Bytes file : {huffman, arithmetic}) {
+        ASSERT_LT(file.size(), 1024u);
+        SetFrameSize(file, 65500, 65500);
+        EXPECT_EQ(InfoOf(file).Width, 65500);
+        TPixelGraphic read;
+        EXPECT_EQ(ReadError(file, read), "JPG: The file is too short for its image size");
+        EXPECT_TRUE(read.GetEmpty());
+    }
+}
+
+// A file of fewer bytes than Huffman coding spends on its blocks reads without a warning,
+// its bottom right pixel near corner.
+void ExpectShortFileReads(const Bytes& file, int width, int height, TRGB corner) {
+    ASSERT_GT((width / 8) * (height / 8), 8 * static_cast<int>(file.size()));
     TPixelGraphic read;
-    EXPECT_EQ(ReadError(file, read), "JPG: The file is too short for its image size");
-    EXPECT_TRUE(read.GetEmpty());
+    read.SetReadWarningAction(TPGWarningAction::pgwaRaise);
+    EXPECT_EQ(ReadError(file, read), "");
+    ASSERT_EQ(read.GetWidth(), width);
+    const TRGB colour = read.GetPixelColor(width - 1, height - 1);
+    EXPECT_NEAR(RedOf(colour), RedOf(corner), 3);
+    EXPECT_NEAR(GreenOf(colour), GreenOf(corner), 3);
+    EXPECT_NEAR(BlueOf(colour), BlueOf(corner), 3);
 }
 
 // Arithmetic coding packs a plain area into far less than a bit per block: such a file of
 // a picture of a few megabytes is read, however short it is.
 TEST_F(JpegSettings, ShortArithmeticFileOfAPlainPictureIsRead) {
     constexpr int width = 1600, height = 1000;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    info.arith_code = TRUE;
-    jpeg_start_compress(&info, TRUE);
     Bytes row;
     for (int x = 0; x < width; ++x) row.insert(row.end(), {200, 100, 50});
-    JSAMPROW pointer = row.data();
-    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, &pointer, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const Bytes file(buffer, buffer + size);
-    std::free(buffer);
-    ASSERT_GT((width / 8) * (height / 8), 8 * static_cast<int>(file.size()));
+    const Bytes file = EncodeRows(width, height, 3, {.arithmetic = true}, [&](int) { return row; });
+    ExpectShortFileReads(file, width, height, MakeRGB(200, 100, 50));
+}
 
+// A smooth picture larger than the size read whatever the file's length, in fewer bytes than
+// Huffman coding could ever take for it.
+TEST_F(JpegSettings, ArithmeticFileOfALargeGradientIsRead) {
+    constexpr int width = 4000, height = 3000;
+    const Bytes file = EncodeRows(width, height, 3, {.arithmetic = true}, [&](int y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            const auto level = static_cast<std::uint8_t>((x + y) * 255 / (width + height - 2));
+            row.insert(row.end(), {level, level, level});
+        }
+        return row;
+    });
+    ExpectShortFileReads(file, width, height, Gray(255));
+}
+
+// A progressive file whose last scan repeats: every scan is a pass over the whole picture, so
+// without a bound such a file of 64 kB takes half a minute. More scans than any encoder writes
+// end the reading with an error before the first row; and it can be aborted before its first row.
+TEST_F(JpegSettings, ProgressiveFileOfEndlessScansEndsInAnError) {
+    constexpr int side = 1024;
+    const Bytes file = EncodeRows(side, side, 1, {.progressive = true}, [](int y) { return Bytes(side, static_cast<std::uint8_t>(y / 4)); });
     TPixelGraphic read;
-    read.SetReadWarningAction(TPGWarningAction::pgwaRaise);
-    EXPECT_EQ(ReadError(file, read), "");
-    EXPECT_EQ(read.GetWidth(), width);
-    const TRGB colour = read.GetPixelColor(width - 1, height - 1);
-    EXPECT_NEAR(RedOf(colour), 200, 2);
-    EXPECT_NEAR(GreenOf(colour), 100, 2);
-    EXPECT_NEAR(BlueOf(colour), 50, 2);
+    read.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+    int reports = 0, ends = 0;
+    read.OnProgress = [&](void*, int step, int max, bool&) {
+        EXPECT_EQ(max, side);
+        reports += step == 0;
+    };
+    read.OnProgressEnd = [&](void*) { ++ends; };
+    EXPECT_EQ(ReadError(RepeatLastScan(file, 32 - 6), read), "");
+    EXPECT_NEAR(read.GetRawPixel(0, side - 1), 255u, 1u);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(reports, 32);
+
+    reports = 0;
+    EXPECT_EQ(ReadError(RepeatLastScan(file, 3000), read), "JPG: More scans than any encoder writes");
+    EXPECT_EQ(reports, 32);
+    EXPECT_EQ(ends, 2);
+
+    // Aborted at the first scan: no row is read, the reading returns quietly.
+    int rows = 0;
+    read.OnProgress = [&](void*, int step, int, bool& abort) {
+        rows += step > 0;
+        abort = true;
+    };
+    EXPECT_EQ(ReadError(RepeatLastScan(file, 3000), read), "");
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(read.GetRawPixel(0, side - 1), 0u);
 }
 
 TEST(JpegFormat, RegistrationAndHeader) {

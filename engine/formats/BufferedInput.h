@@ -29,24 +29,35 @@ public:
 
     // Fills the whole of bytes, or fails.
     void Read(std::span<std::uint8_t> bytes) {
+        if (ReadSome(bytes) < bytes.size()) Fail();
+    }
+
+    // Fills as much of bytes as the stream still holds; gives the number of bytes filled.
+    std::size_t ReadSome(std::span<std::uint8_t> bytes) {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            if (position_ == fill_) Refill();
+            if (position_ == fill_ && !Load()) break;
             std::size_t n = std::min(bytes.size() - done, fill_ - position_);
             std::memcpy(bytes.data() + done, buffer_.data() + position_, n);
             position_ += n;
             done += n;
         }
+        return done;
     }
 
 private:
-    void Refill() {
+    // Refills the empty buffer; false at the end of the stream.
+    bool Load() {
         fill_ = stream_.Read(buffer_.data(), buffer_.size());
         position_ = 0;
-        if (fill_ == 0) {
-            atEnd_();
-            __builtin_trap();  // a failure that returns is a programming error
-        }
+        return fill_ > 0;
+    }
+    void Refill() {
+        if (!Load()) Fail();
+    }
+    [[noreturn]] void Fail() {
+        atEnd_();
+        __builtin_trap();  // a failure that returns is a programming error
     }
 
     TStream& stream_;

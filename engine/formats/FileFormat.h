@@ -48,6 +48,11 @@ public:
     virtual void GetInfo(TStream& stream, TFileInfo& info) { info = TFileInfo{}; }
 };
 
+// Pictures up to this size are read whatever the file's length, so that a cut-off file keeps
+// what it holds; a larger one must find its data in the file before it is sized, so that a
+// damaged header in a small file cannot claim gigabytes.
+inline constexpr std::int64_t PictureBytesAlwaysRead = std::int64_t{32} << 20;
+
 // Bit n stands for colour resolution n (0..7).
 using TColorResolutions = std::uint8_t;
 constexpr TColorResolutions ResolutionBit(int resolution) { return static_cast<TColorResolutions>(1u << resolution); }

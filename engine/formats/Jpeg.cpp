@@ -13,8 +13,6 @@ constexpr const char* JpegDescription = "JPEG (JFIF compliant)";
 
 J_DCT_METHOD DctMethodOf(std::uint8_t method) { return static_cast<J_DCT_METHOD>(method); }
 
-// Pictures up to this size are decoded whatever the file's length.
-constexpr std::int64_t PictureBytesAlwaysRead = std::int64_t{32} << 20;
 // 8 × 8 blocks of a full-resolution component that one byte of data may stand for. Huffman
 // coding spends at least one bit on every block (its DC difference in the first scan that holds
 // it). Arithmetic coding packs a plain area far tighter, into a few hundred bytes at any size,

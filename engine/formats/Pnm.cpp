@@ -10,6 +10,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
 #include "engine/formats/BufferedInput.h"
+#include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
 
@@ -38,7 +39,7 @@ public:
     explicit PxMInput(TStream& stream) : input_(stream, ThrowEndOfFile) {}
 
     std::uint8_t ReadByte() { return input_.Byte(); }
-    void ReadBytes(std::span<std::uint8_t> bytes) { input_.Read(bytes); }
+    std::size_t ReadSome(std::span<std::uint8_t> bytes) { return input_.ReadSome(bytes); }
     std::int64_t Available() { return input_.Available(); }
 
     // A comment, from '#' to the next line feed, reads as that line feed.
@@ -121,18 +122,27 @@ void ReadAsciiSamples(PxMInput& in, std::span<std::uint8_t> row, std::size_t sam
     }
 }
 
-void ReadBinarySamples(PxMInput& in, std::span<std::uint8_t> row, std::span<std::uint8_t> samples,
-                       const std::array<std::uint8_t, 256>& scale, bool rgb) {
-    in.ReadBytes(samples);
-    if (!rgb) {
-        for (std::size_t i = 0; i < samples.size(); ++i) row[i] = scale[samples[i]];
-        return;
+// A binary row: the packed bits inverted (file bit 1 is black, index 0), or the scaled samples.
+// The pixels the file still holds are stored; a row cut short then raises the end-of-file error.
+void ReadBinaryRow(PxMInput& in, int kind, std::span<std::uint8_t> row, std::span<std::uint8_t> samples,
+                   const std::array<std::uint8_t, 256>& scale) {
+    const std::size_t got = in.ReadSome(samples);
+    switch (kind) {
+    case 4:
+        for (std::size_t i = 0; i < got; ++i) row[i] = static_cast<std::uint8_t>(~samples[i]);
+        break;
+    case 5:
+        for (std::size_t i = 0; i < got; ++i) row[i] = scale[samples[i]];
+        break;
+    default:
+        // Red, green, blue in the file; blue, green, red in the picture.
+        for (std::size_t i = 0; i + 2 < got; i += 3) {
+            row[i] = scale[samples[i + 2]];
+            row[i + 1] = scale[samples[i + 1]];
+            row[i + 2] = scale[samples[i]];
+        }
     }
-    for (std::size_t i = 0; i + 2 < samples.size(); i += 3) {
-        row[i] = scale[samples[i + 2]];
-        row[i + 1] = scale[samples[i + 1]];
-        row[i + 2] = scale[samples[i]];
-    }
+    if (got < samples.size()) ThrowEndOfFile();
 }
 
 }  // namespace
@@ -152,44 +162,33 @@ void TPxMFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
     if (depth == DepthClass::Bits1) graphic.SetPaletteIdent(TPaletteIdent::pBlackWhite);
     if (depth == DepthClass::Bits8) graphic.SetPaletteIdent(TPaletteIdent::pGray256);
 
-    std::int32_t width = in.ReadNumber();
-    std::int32_t height = in.ReadNumber();
-    std::int32_t maxVal = kind == 1 || kind == 4 ? 1 : in.ReadNumber();
+    const std::int32_t width = in.ReadNumber();
+    const std::int32_t height = in.ReadNumber();
+    const std::int32_t maxVal = kind == 1 || kind == 4 ? 1 : in.ReadNumber();
     if (width < 1 || height < 1 || maxVal < 1 || (kind >= 4 && maxVal > 255)) ThrowIncompatible();
-    // A header that asks for more rows than the rest of the file can hold would end in the
-    // end-of-file error anyway; refusing it before the picture is sized keeps a small file
-    // from reserving a huge picture.
-    std::int64_t rowBytes = LeastBytesPerRow(kind, width);
-    std::int64_t available = in.Available();
-    if (rowBytes > available || height > available / rowBytes) ThrowEndOfFile();
+    // A large picture whose rows the rest of the file cannot hold would end in the end-of-file
+    // error anyway; refusing it before it is sized keeps a small file from reserving a huge one.
+    const std::int64_t rowBytes = LeastBytesPerRow(kind, width);
+    const std::int64_t available = in.Available();
+    const bool large = height > PictureBytesAlwaysRead / BytesPerLineOf(width, depth);
+    if (large && (rowBytes > available || height > available / rowBytes)) ThrowEndOfFile();
     graphic.SetSize(width, height, depth);
 
     std::array<std::uint8_t, 256> scale{};
     for (int s = 0; s < 256; ++s) scale[s] = Scale(s, maxVal);
     std::vector<std::uint8_t> samples(kind >= 4 ? static_cast<std::size_t>(rowBytes) : 0);
 
-    graphic.ProgressStart(this);
-    try {
-        for (int y = 0; y < height; ++y) {
-            std::span<std::uint8_t> row = graphic.ScanLine(y);
-            switch (kind) {
-            case 1: ReadAsciiBitRow(in, row, width); break;
-            case 2: ReadAsciiSamples(in, row, static_cast<std::size_t>(width), maxVal, false); break;
-            case 3: ReadAsciiSamples(in, row, 3 * static_cast<std::size_t>(width), maxVal, true); break;
-            case 4:
-                in.ReadBytes(samples);
-                for (std::size_t i = 0; i < samples.size(); ++i) row[i] = static_cast<std::uint8_t>(~samples[i]);
-                break;
-            case 5: ReadBinarySamples(in, row, samples, scale, false); break;
-            case 6: ReadBinarySamples(in, row, samples, scale, true); break;
-            }
-            if (graphic.Progress(this, y, height)) break;
+    const TProgressFrame frame(graphic, this);
+    for (int y = 0; y < height; ++y) {
+        std::span<std::uint8_t> row = graphic.ScanLine(y);
+        switch (kind) {
+        case 1: ReadAsciiBitRow(in, row, width); break;
+        case 2: ReadAsciiSamples(in, row, static_cast<std::size_t>(width), maxVal, false); break;
+        case 3: ReadAsciiSamples(in, row, 3 * static_cast<std::size_t>(width), maxVal, true); break;
+        default: ReadBinaryRow(in, kind, row, samples, scale);
         }
-    } catch (...) {
-        graphic.ProgressEnd(this);
-        throw;
+        if (graphic.Progress(this, y, height)) break;
     }
-    graphic.ProgressEnd(this);
 }
 
 void TPxMFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
@@ -258,21 +257,91 @@ std::uint32_t StoredValue(std::span<const std::uint8_t> row, int x, DepthClass d
     return MakeRGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
 }
 
+// Appends one stored row of width pixels of the given depth in the file's form.
+using RowWriter = void (*)(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth);
+
+void WriteBitsPacked(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass) {
+    for (int i = 0; i < (width + 7) / 8; ++i) out.WriteByte(static_cast<std::uint8_t>(~row[i]));
+}
+
+// Black-and-white by palette only: the bits packed from the indices, 1 for index 0.
+void WriteBitsFromIndices(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth) {
+    std::uint8_t bits = 0;
+    for (int x = 0; x < width; ++x) {
+        bits = static_cast<std::uint8_t>(bits << 1 | (StoredValue(row, x, depth) == 0));
+        if (x % 8 == 7 || x == width - 1) {
+            out.WriteByte(static_cast<std::uint8_t>(bits << (7 - x % 8)));
+            bits = 0;
+        }
+    }
+}
+
+void WriteBitDigits(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth) {
+    for (int x = 0; x < width; ++x) {
+        if (x > 0) out.WriteByte(' ');
+        out.WriteByte(StoredValue(row, x, depth) == 0 ? '1' : '0');
+    }
+    out.WriteByte(10);
+}
+
+void WriteGrayBytes(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth) {
+    for (int x = 0; x < width; ++x) out.WriteByte(static_cast<std::uint8_t>(StoredValue(row, x, depth)));
+}
+
+void WriteGrayNumbers(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth) {
+    for (int x = 0; x < width; ++x) {
+        if (x > 0) out.WriteByte(' ');
+        out.WriteNumber(StoredValue(row, x, depth) & 0xFF);
+    }
+    out.WriteByte(10);
+}
+
+void WriteColorBytes(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t color = StoredValue(row, x, depth);
+        out.WriteByte(static_cast<std::uint8_t>(RedOf(color)));
+        out.WriteByte(static_cast<std::uint8_t>(GreenOf(color)));
+        out.WriteByte(static_cast<std::uint8_t>(BlueOf(color)));
+    }
+}
+
+void WriteColorNumbers(PxMOutput& out, std::span<const std::uint8_t> row, int width, DepthClass depth) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t color = StoredValue(row, x, depth);
+        if (x > 0) out.WriteByte(' ');
+        out.WriteNumber(static_cast<unsigned>(RedOf(color)));
+        out.WriteByte(' ');
+        out.WriteNumber(static_cast<unsigned>(GreenOf(color)));
+        out.WriteByte(' ');
+        out.WriteNumber(static_cast<unsigned>(BlueOf(color)));
+    }
+    out.WriteByte(10);
+}
+
+// The row writer of kind 1 (pbm), 2 (pgm) or 3 (ppm).
+RowWriter RowWriterOf(int kind, bool binary, DepthClass depth) {
+    switch (kind) {
+    case 1: return !binary ? WriteBitDigits : depth == DepthClass::Bits1 ? WriteBitsPacked : WriteBitsFromIndices;
+    case 2: return binary ? WriteGrayBytes : WriteGrayNumbers;
+    default: return binary ? WriteColorBytes : WriteColorNumbers;
+    }
+}
+
 }  // namespace
 
 TPXMFileFormatWriter::TPXMFileFormatWriter() { UseInDefaultFilter = true; }
 
 void TPXMFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic) {
-    int kind = Extension == "pbm" ? 1 : Extension == "pgm" ? 2 : Extension == "ppm" ? 3 : 0;
+    const int kind = Extension == "pbm" ? 1 : Extension == "pgm" ? 2 : Extension == "ppm" ? 3 : 0;
     if (kind == 0)
         throw EPGPxMFileFormatWriter(
             {.de = "PBM, PGM, PPM: Unbekannte Dateinamenserweiterung", .en = "PBM, PGM, PPM: Unknown file extention"});
-    int width = graphic.GetWidth();
-    int height = graphic.GetHeight();
+    const int width = graphic.GetWidth();
+    const int height = graphic.GetHeight();
     if (width < 1 || height < 1)
         throw EPGPxMFileFormatWriter({.de = "PBM, PGM, PPM: Breite = 0 oder Höhe = 0", .en = "PBM, PGM, PPM: Width = 0 or Height = 0"});
 
-    bool binary = PXMWriteBinary;
+    const bool binary = PXMWriteBinary;
     PxMOutput out(stream);
     out.WriteByte('P');
     out.WriteByte(static_cast<std::uint8_t>('0' + kind + (binary ? 3 : 0)));
@@ -286,62 +355,21 @@ void TPXMFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic
         out.WriteByte(10);
     }
 
-    DepthClass depth = graphic.GetDepthClass();
-    TPaletteIdent ident = graphic.GetPaletteIdent();
-    bool storable = kind == 1   ? depth == DepthClass::Bits1 || ident == TPaletteIdent::pBlackWhite
-                    : kind == 2 ? depth == DepthClass::Bits8 || ident == TPaletteIdent::pGray256
-                                : depth == DepthClass::Bits24;
+    const DepthClass depth = graphic.GetDepthClass();
+    const TPaletteIdent ident = graphic.GetPaletteIdent();
+    const bool storable = kind == 1   ? depth == DepthClass::Bits1 || ident == TPaletteIdent::pBlackWhite
+                          : kind == 2 ? depth == DepthClass::Bits8 || ident == TPaletteIdent::pGray256
+                                      : depth == DepthClass::Bits24;
     if (!storable) throw EPGPxMFileFormatWriter({.de = "PBM: Ungültige Farbauflösung", .en = "PBM: Invalid color resolution"});
 
-    graphic.ProgressStart(this);
-    try {
+    const RowWriter writeRow = RowWriterOf(kind, binary, depth);
+    {
+        const TProgressFrame frame(graphic, this);
         for (int y = 0; y < height; ++y) {
-            std::span<const std::uint8_t> row = std::as_const(graphic).ScanLine(y);
-            if (kind == 1 && binary && depth == DepthClass::Bits1) {
-                for (int i = 0; i < (width + 7) / 8; ++i) out.WriteByte(static_cast<std::uint8_t>(~row[i]));
-            } else if (kind == 1 && binary) {
-                // Black-and-white by palette only: pack the bits from the indices, 1 for index 0.
-                std::uint8_t bits = 0;
-                for (int x = 0; x < width; ++x) {
-                    bits = static_cast<std::uint8_t>(bits << 1 | (StoredValue(row, x, depth) == 0));
-                    if (x % 8 == 7 || x == width - 1) {
-                        out.WriteByte(static_cast<std::uint8_t>(bits << (7 - x % 8)));
-                        bits = 0;
-                    }
-                }
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    std::uint32_t value = StoredValue(row, x, depth);
-                    if (kind == 1) {
-                        if (x > 0) out.WriteByte(' ');
-                        out.WriteByte(value == 0 ? '1' : '0');
-                    } else if (kind == 2 && binary) {
-                        out.WriteByte(static_cast<std::uint8_t>(value));
-                    } else if (kind == 2) {
-                        if (x > 0) out.WriteByte(' ');
-                        out.WriteNumber(value & 0xFF);
-                    } else if (binary) {
-                        out.WriteByte(static_cast<std::uint8_t>(RedOf(value)));
-                        out.WriteByte(static_cast<std::uint8_t>(GreenOf(value)));
-                        out.WriteByte(static_cast<std::uint8_t>(BlueOf(value)));
-                    } else {
-                        if (x > 0) out.WriteByte(' ');
-                        out.WriteNumber(static_cast<unsigned>(RedOf(value)));
-                        out.WriteByte(' ');
-                        out.WriteNumber(static_cast<unsigned>(GreenOf(value)));
-                        out.WriteByte(' ');
-                        out.WriteNumber(static_cast<unsigned>(BlueOf(value)));
-                    }
-                }
-                if (!binary) out.WriteByte(10);
-            }
+            writeRow(out, std::as_const(graphic).ScanLine(y), width, depth);
             graphic.Progress(this, y, height);
         }
-    } catch (...) {
-        graphic.ProgressEnd(this);
-        throw;
     }
-    graphic.ProgressEnd(this);
     out.Flush();
 }
 

@@ -133,6 +133,40 @@ TEST(PnmReader, AHeaderLargerThanItsDataAllocatesNothing) {
     EXPECT_EQ(graphic.GetDepthClass(), DepthClass::Bits1);
 }
 
+// A binary file cut short keeps the pixels it holds, at the picture's full size, and then
+// raises; only a picture too large to be read whatever the file's length is refused before it
+// is sized.
+TEST(PnmReader, TruncatedBinaryFileKeepsThePixelsItHolds) {
+    constexpr int side = 1000;
+    auto byteAt = [](std::size_t i) { return static_cast<std::uint8_t>(1 + i % 250); };
+    const std::size_t lastColor = 3 * (std::size_t{side} * side - 2);  // the last whole pixel of the P6 file
+    const struct {
+        std::string header;
+        std::size_t bytes;  // of the raster that the file holds
+        int lastX, lastY;   // the last pixel the file holds whole
+        std::uint32_t last;  // its stored value
+    } cases[] = {
+        {"P6 1000 1000 255\n", 3 * side * side - 1, side - 2, side - 1,
+         MakeRGB(byteAt(lastColor), byteAt(lastColor + 1), byteAt(lastColor + 2))},
+        {"P5 1000 1000 255\n", side * 500 + 10, 9, 500, byteAt(side * 500 + 9)},
+        {"P4 1000 1000\n", 125 * 3 + 1, 7, 3, ~byteAt(125 * 3) & 1u},
+    };
+    for (const auto& c : cases) {
+        std::string file = c.header;
+        for (std::size_t i = 0; i < c.bytes; ++i) file += static_cast<char>(byteAt(i));
+        TPixelGraphic graphic;
+        int ends = 0;
+        graphic.OnProgressEnd = [&](void*) { ++ends; };
+        EXPECT_EQ(Read(file, graphic), "PBM, PGM, PPM: Unexpected end of file") << c.header;
+        ASSERT_EQ(graphic.GetWidth(), side) << c.header;
+        ASSERT_EQ(graphic.GetHeight(), side) << c.header;
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(graphic.GetRawPixel(c.lastX, c.lastY), c.last) << c.header;
+        // The pixel after the last one held stays as the picture was sized.
+        EXPECT_EQ(graphic.GetRawPixel(c.lastX + 1, c.lastY), 0u) << c.header;
+    }
+}
+
 TEST(PnmReader, DecodesEveryKind) {
     const struct {
         std::string file;

@@ -106,7 +106,7 @@ public:
         std::unique_lock lock(pool_.Mutex());
         stopped_ = true;
         pool_.Remove(*this, lock);
-        if (!keep_) return;
+        if (asideFlags_.empty()) return;
         for (int index = kept_ + 1; index < rows_; ++index) {
             char& aside = asideFlags_[static_cast<std::size_t>(index)];
             if (aside) std::memcpy(inPlace_[static_cast<std::size_t>(index)], Slot(index), columns_ * sizeof(Bgr));

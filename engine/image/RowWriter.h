@@ -44,7 +44,8 @@ using TRowFillMaker = std::function<TRowFill()>;
 // ahead, while the calling thread stores, dithers, reports and honours abort row by row, as
 // WriteRows does: the same bytes and events, and after an abort or a fill's error the same
 // rows kept. The fills of different threads run side by side and must not share state.
-// fillsMayFail: a fill may raise (for one, on a palette index outside the palette).
+// fillsMayFail: a fill may raise (for one, on a palette index outside the palette); one that
+// raises has written nothing of its row.
 void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRowFillMaker& makeFill, bool fillsMayFail,
                          const std::function<void()>& finish = {});
 

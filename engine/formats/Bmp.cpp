@@ -12,11 +12,18 @@ namespace varnelo {
 
 namespace {
 
-// Skips the file header, none of whose fields is used, and gives the DIB header's size,
-// leaving the stream at the DIB. Sizes other than 12 and 40 are refused.
-int SkipFileHeader(TStream& stream) {
+struct TFileHeader {
+    int dibHeaderSize;        // 12 or 40
+    std::int64_t pixelsAt;    // the stream position bfOffBits names
+};
+
+// Reads the file header, of whose fields only the pixels' offset is used, and the DIB header's
+// size, leaving the stream at the DIB. Sizes other than 12 and 40 are refused.
+TFileHeader SkipFileHeader(TStream& stream) {
+    const std::int64_t fileStart = stream.Position();
     std::array<std::uint8_t, BMPFileHeaderSize> fileHeader{};
     stream.Read(fileHeader.data(), fileHeader.size());
+    const std::uint32_t offBits = fileHeader[10] | fileHeader[11] << 8 | fileHeader[12] << 16 | std::uint32_t{fileHeader[13]} << 24;
     const std::int64_t dibStart = stream.Position();
     std::array<std::uint8_t, 4> size{};
     stream.Read(size.data(), size.size());
@@ -25,7 +32,7 @@ int SkipFileHeader(TStream& stream) {
     if (headerSize != CoreHeaderSize && headerSize != InfoHeaderSize)
         throw EPGBMPFileFormatReader({.de = "Ungültige BitmapInfoHeader/BitmapCoreHeader-Größe",
                                       .en = "Invalid BitmapInfoHeader/BitmapCoreHeader Size"});
-    return static_cast<int>(headerSize);
+    return {static_cast<int>(headerSize), fileStart + offBits};
 }
 
 }  // namespace
@@ -41,14 +48,15 @@ TDIBFileFormatReader::TDIBFileFormatReader() { Extension = "dib"; }
 bool TBMPFileFormatReader::CheckHeader(const THeader& header) const { return header[0] == 'B' && header[1] == 'M'; }
 
 void TBMPFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
-    const int headerSize = SkipFileHeader(stream);
-    ReadDIB(graphic, stream, headerSize == CoreHeaderSize);
+    // The pixels stand where the file header says when that is after the colour table and
+    // inside the file, as other readers take them; otherwise right after the table.
+    const TFileHeader fileHeader = SkipFileHeader(stream);
+    ReadDIB(graphic, stream, fileHeader.dibHeaderSize == CoreHeaderSize, fileHeader.pixelsAt);
 }
 
 void TBMPFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
     TFileFormatReader::GetInfo(stream, info);
-    const int headerSize = SkipFileHeader(stream);
-    const bool core = headerSize == CoreHeaderSize;
+    const bool core = SkipFileHeader(stream).dibHeaderSize == CoreHeaderSize;
     info.Detail = core ? "OS/2" : "Windows";
     const TDIBHeader header = ReadDIBHeader(stream, core);
     info.Width = header.width;

@@ -9,6 +9,7 @@
 #include "engine/core/ByteReader.h"
 #include "engine/core/Errors.h"
 #include "engine/core/LittleEndian.h"
+#include "engine/formats/PalettePadding.h"
 #include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
@@ -188,7 +189,9 @@ TDIBHeader ReadDIBHeader(TStream& stream, bool coreHeader) {
     return header;
 }
 
-void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
+void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) { ReadDIB(picture, stream, coreHeader, -1); }
+
+void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader, std::int64_t pixelsAt) {
     picture.CompletePendingDrawing();
     const TProgressFrame frame(picture, &picture);
 
@@ -211,10 +214,12 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
     const int entrySize = coreHeader ? 3 : 4;
     const bool runLength = header.compression != 0;
 
+    // Run-length data without its size runs to the end of the file.
+    const std::int64_t afterTable = std::max<std::int64_t>(0, stream.Remaining() - declared * entrySize);
+    const std::int64_t runLengthSize = header.sizeImage != 0 ? std::int64_t{header.sizeImage} : afterTable;
     if (width >= 0) {
         const std::int64_t imageSize = bytesPerLine * height;
-        const std::int64_t afterTable = std::max<std::int64_t>(0, stream.Remaining() - declared * entrySize);
-        const std::int64_t data = runLength ? std::min<std::int64_t>(afterTable, header.sizeImage) : afterTable;
+        const std::int64_t data = runLength ? std::min(afterTable, runLengthSize) : afterTable;
         const std::int64_t ratio = runLength ? RunLengthRatio : UncompressedRatio;
         if (imageSize > FreeImageSize && imageSize / ratio > data)
             throw EPGBMPFileFormatReader(Localized({.de = "Bitmap-Daten zu kurz für ein Bild von ",
@@ -235,6 +240,7 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
         picture.SetPaletteIdent(TPaletteIdent::pTrueColor);
     }
     SkipUpTo(stream, (declared - kept) * entrySize);
+    if (pixelsAt > stream.Position() && pixelsAt < stream.Size()) stream.SetPosition(pixelsAt);
 
     bool abort = false;
     if (!runLength) {
@@ -242,9 +248,10 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
         ReadBitsWithProgress(picture, stream, {picture.Bits(), static_cast<std::size_t>(imageSize)}, imageSize, abort);
     } else {
         // The work buffer holds what the stream has of biSizeImage; the reports count the whole.
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(std::min<std::int64_t>(header.sizeImage, stream.Remaining())));
-        ReadBitsWithProgress(picture, stream, data, header.sizeImage, abort);
-        if (!abort) DecodeRunLength(picture, data, header.sizeImage, header.compression == 2, abort);
+        const std::int64_t size = header.sizeImage != 0 ? runLengthSize : stream.Remaining();
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(std::min(size, stream.Remaining())));
+        ReadBitsWithProgress(picture, stream, data, size, abort);
+        if (!abort) DecodeRunLength(picture, data, size, header.compression == 2, abort);
     }
 
     if (header.height < 0 && width > 0 && height > 0)
@@ -252,6 +259,7 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader) {
             const std::span<std::uint8_t> top = picture.ScanLine(y);
             std::swap_ranges(top.begin(), top.end(), picture.ScanLine(height - 1 - y).begin());
         }
+    PadPaletteToIndicesUsed(picture);
 }
 
 void ReadDIB(TPixelGraphic& picture, std::span<const std::uint8_t> packedDIB) {

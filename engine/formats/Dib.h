@@ -31,8 +31,13 @@ TDIBHeader ReadDIBHeader(TStream& stream, bool coreHeader);
 
 // Reads a DIB at the stream's position into picture: size, depth, palette and pixels.
 // Fires OnProgressStart, OnProgress (Sender = picture) and OnProgressEnd, the last also
-// when it raises. A short stream is no error: pixels it does not reach stay 0.
+// when it raises. A short stream is no error: pixels it does not reach stay 0. Run-length data
+// of biSizeImage 0 is the rest of the stream. Pixels that index past the colour table get black
+// entries.
 void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader);
+// The same, with the pixels read from the stream position pixelsAt when that lies after the
+// colour table and inside the stream (a file's offset of its pixels), else right after the table.
+void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader, std::int64_t pixelsAt);
 // Reads a packed DIB (info header) from memory.
 void ReadDIB(TPixelGraphic& picture, std::span<const std::uint8_t> packedDIB);
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
+#include "engine/formats/PalettePadding.h"
 #include "engine/formats/PngBridge.h"
 #include "engine/image/ProgressFrame.h"
 
@@ -195,6 +196,7 @@ void TPNGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
         }
         if (h.pixelDepth() == 2 && !aborted)
             for (int y = 0; y < h.height; ++y) WidenRow(graphic.ScanLine(y), h.width);
+        PadPaletteToIndicesUsed(graphic);
     }
     if (!aborted) png.Call([&] { png_read_end(png.Png(), png.Info()); });
 }

@@ -39,6 +39,7 @@ struct Info {
     std::uint32_t clrUsed = 0;
     std::uint16_t planes = 1;
     std::uint32_t headerSize = 40;
+    std::uint32_t offBits = 0;  // the file header's offset of the pixels
 };
 
 // A BMP file with a Windows info header; `rest` is colour table and pixel data.
@@ -46,7 +47,7 @@ Bytes WindowsBmp(const Info& h, const Bytes& rest) {
     Bytes b{'B', 'M'};
     Le32(b, 0);
     Le32(b, 0);
-    Le32(b, 0);
+    Le32(b, h.offBits);
     Le32(b, h.headerSize);
     Le32(b, static_cast<std::uint32_t>(h.width));
     Le32(b, static_cast<std::uint32_t>(h.height));
@@ -446,6 +447,53 @@ TEST(BmpRead, ShortRasterKeepsItsBytesAndTheRestIsZero) {
         }
 }
 
+// The pixels stand where bfOffBits says when that is after the colour table and inside the
+// file; an offset into the table or past the end of the file is not taken.
+TEST(BmpRead, PixelsAreReadFromTheirOffsetAfterAGap) {
+    const std::uint32_t tableEnd = 14 + 40 + 8;
+    Bytes rest{0, 0, 0, 0, 255, 255, 255, 0};    // the colour table
+    rest.insert(rest.end(), {1, 1, 1, 1, 2, 2, 2, 2});  // a gap of four bytes, then the pixel row
+    const struct {
+        std::uint32_t offBits;
+        std::vector<std::uint32_t> pixels;
+    } cases[] = {
+        {tableEnd + 4, {2, 2}},
+        {tableEnd, {1, 1}},
+        {tableEnd - 5, {1, 1}},
+        {0, {1, 1}},
+        {tableEnd + 8, {1, 1}},  // at the end of the file
+        {0xFFFFFFFF, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        TPixelGraphic picture;
+        Load(picture, WindowsBmp({.width = 2, .bitCount = 8, .clrUsed = 2, .offBits = c.offBits}, rest));
+        EXPECT_EQ(Pixels(picture), c.pixels) << c.offBits;
+    }
+    // The same in a stream that does not start at the file.
+    Bytes shifted(3, 0xAB);
+    const Bytes file = WindowsBmp({.width = 2, .bitCount = 8, .clrUsed = 2, .offBits = tableEnd + 4}, rest);
+    shifted.insert(shifted.end(), file.begin(), file.end());
+    TSpanStream stream(shifted);
+    stream.SetPosition(3);
+    TPixelGraphic picture;
+    TBMPFileFormatReader().ReadFromStream(stream, picture);
+    EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{2, 2}));
+}
+
+// Pixels that index past the colour table get black entries, so that the picture loads and
+// every later step can take it.
+TEST(BmpRead, PixelsPastTheColourTableGetBlackEntries) {
+    TPixelGraphic picture;
+    Load(picture, WindowsBmp({.width = 3, .bitCount = 8, .clrUsed = 2}, {0, 0, 0, 0, 255, 255, 255, 0, 1, 9, 4, 0}));
+    EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{1, 9, 4}));
+    ASSERT_EQ(picture.GetPaletteCount(), 10);
+    EXPECT_EQ(picture.GetPixelColor(0, 0), MakeRGB(255, 255, 255));
+    EXPECT_EQ(picture.GetPixelColor(1, 0), MakeRGB(0, 0, 0));
+    // A table within its indices stays as it is.
+    Load(picture, WindowsBmp({.width = 3, .bitCount = 8, .clrUsed = 2}, {0, 0, 0, 0, 255, 255, 255, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(picture.GetPaletteCount(), 2);
+}
+
 TEST(BmpRead, SameGeometryIntoAPictureWithoutPalette) {
     TPixelGraphic picture;
     picture.SetSize(2, 1, DepthClass::Bits24);
@@ -500,7 +548,19 @@ TEST(Rle, Rle4TakesNibblesHighFirst) {
     // Encoded run of 5 from 0x1A; end of line; absolute run of 3 from 0x23 0x40; delta onto (3, top).
     Load(picture, RleBmp(6, 2, true, {5, 0x1A, 0, 0, 0, 3, 0x23, 0x40, 0, 2, 0, 0, 1, 0xF0, 0, 1}, 16));
     EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{2, 3, 4, 15, 0, 0, 1, 10, 1, 10, 1, 0}));
-    EXPECT_EQ(picture.GetPaletteCount(), 2);
+    // The table holds 2 entries; the pixels use up to index 15, which gets black entries.
+    EXPECT_EQ(picture.GetPaletteCount(), 16);
+}
+
+// Run-length data without its size in the header runs to the end of the file.
+TEST(Rle, DataWithoutItsSizeRunsToTheEndOfTheFile) {
+    const Bytes codes{3, 0x11, 0, 0, 2, 0x11, 0, 1};
+    for (bool rle4 : {false, true}) {
+        TPixelGraphic picture;
+        Load(picture, RleBmp(4, 2, rle4, codes, 0));
+        const std::uint32_t v = rle4 ? 1 : 0x11;
+        EXPECT_EQ(Pixels(picture), (std::vector<std::uint32_t>{v, v, 0, 0, v, v, v, 0})) << rle4;
+    }
 }
 
 TEST(Rle, HostileCodesStayInsideThePictureAndTheData) {

@@ -45,6 +45,7 @@ Bytes MakePng(const TPngLayout& layout) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, &AppendBytes, nullptr);
+    png_set_check_for_invalid_index(png, 0);  // palette indices past the palette are written as they are
     png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
                  layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
@@ -349,6 +350,26 @@ TEST_F(PngSettings, PaletteTransparencyLeavesTheColours) {
     EXPECT_EQ(read.GetDepthClass(), DepthClass::Bits8);
     EXPECT_EQ(read.GetPixelColor(0, 0), MakeRGB(10, 20, 30));
     EXPECT_EQ(read.GetPixelColor(1, 0), MakeRGB(40, 50, 60));
+}
+
+// Pixels that index past the palette get black entries, so that the picture loads and every
+// later step can take it.
+TEST_F(PngSettings, PixelsPastThePaletteGetBlackEntries) {
+    TPngLayout layout;
+    layout.width = 3;
+    layout.height = 1;
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = {{10, 20, 30}, {40, 50, 60}};
+    layout.samples = {{1, 6, 0}};
+    TPixelGraphic read;
+    read.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+    Decode(MakePng(layout), read);
+    ASSERT_EQ(read.GetPaletteCount(), 7);
+    EXPECT_EQ(read.GetPixelColor(0, 0), MakeRGB(40, 50, 60));
+    EXPECT_EQ(read.GetPixelColor(1, 0), MakeRGB(0, 0, 0));
+    TPixelGraphic again;
+    EXPECT_NO_THROW(Decode(Encode(read), again));
+    EXPECT_EQ(again.GetPixelColor(1, 0), MakeRGB(0, 0, 0));
 }
 
 TEST_F(PngSettings, TwoBitGreyIsWidenedToFourBits) {

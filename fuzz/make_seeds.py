@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the small seed files the fuzz targets start from, into fuzz/seeds/<reader>/.
+"""Writes the small seed files the fuzz targets start from, into fuzz/seeds/<reader>/, and
+the hostile files that once went wrong into fuzz/regressions/.
 
 Every seed is built here from its format's rules; the JPEG seeds are encoded by cjpeg
 from a pixmap made here. The content target starts from all of them.
@@ -193,10 +194,69 @@ def jpeg_seeds():
             write("jpeg", name, data)
 
 
+# ---- Hostile and unusual files that once went wrong, kept in fuzz/regressions/
+REGRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "regressions")
+
+
+def regression(name, data):
+    os.makedirs(REGRESSIONS, exist_ok=True)
+    with open(os.path.join(REGRESSIONS, name), "wb") as f:
+        f.write(data)
+
+
+def jpeg_segments(data):
+    """(marker, start, end) of every segment after SOI; a scan runs to the next marker."""
+    at, segments = 2, []
+    while at + 1 < len(data):
+        marker = data[at + 1]
+        if marker == 0xD9 or at + 3 >= len(data):
+            segments.append((marker, at, len(data)))
+            break
+        end = at + 2 + (data[at + 2] << 8 | data[at + 3])
+        if marker == 0xDA:
+            while end + 1 < len(data) and not (data[end] == 0xFF and data[end + 1] != 0 and data[end + 1] & 0xF8 != 0xD0):
+                end += 1
+        segments.append((marker, at, end))
+        at = end
+    return segments
+
+
+def regression_files():
+    # A binary pixmap short of its last byte: the rows it holds are kept.
+    w = h = 40
+    regression("cut_p6.ppm", b"P6 %d %d 255\n" % (w, h) + bytes((i * 7) % 256 for i in range(3 * w * h - 1)))
+    # Pixels after a gap behind the colour table, where bfOffBits puts them.
+    table = bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    gapped = bmp_file(8, 4, 2, [bytes([1, 0, 1, 0]), bytes([0, 1, 0, 1])], palette=[(0, 0, 0), (255, 255, 255)])
+    offset = 14 + 40 + len(table)
+    gapped = gapped[:10] + struct.pack("<I", offset + 6) + gapped[14:offset] + bytes(6) + gapped[offset:]
+    regression("gap_after_table.bmp", gapped)
+    # Run-length data without its size in the header.
+    rle = bmp_file(8, 4, 2, None, palette=[(0, 0, 0), (255, 255, 255)], compression=1, data=bytes([4, 1, 0, 0, 2, 1, 0, 1]))
+    regression("rle8_size0.bmp", rle[:34] + struct.pack("<I", 0) + rle[38:])
+    # Pixels that index past the colour table, in a BMP and a PNG.
+    regression("index_past_table.bmp", bmp_file(8, 4, 1, [bytes([0, 1, 7, 200])], palette=[(0, 0, 0), (255, 255, 255)]))
+    regression("index_past_plte.png", png_file(4, 1, 3, 8, [[[0], [1], [5], [9]]], extra=chunk(b"PLTE", bytes([10, 20, 30, 40, 50, 60]))))
+    # A progressive file whose last scan repeats far beyond what any encoder writes, and a
+    # baseline file whose frame claims 65500 x 65500.
+    seeds = os.path.join(ROOT, "jpeg")
+    with open(os.path.join(seeds, "progressive.jpg"), "rb") as f:
+        progressive = f.read()
+    segments = jpeg_segments(progressive)
+    scan = [s for s in segments if s[0] == 0xDA][-1]
+    end = segments[-1][1]
+    regression("endless_scans.jpg", progressive[:end] + progressive[scan[1]:scan[2]] * 200 + b"\xff\xd9")
+    with open(os.path.join(seeds, "baseline.jpg"), "rb") as f:
+        baseline = bytearray(f.read())
+    frame = next(s for s in jpeg_segments(baseline) if s[0] == 0xC0)
+    baseline[frame[1] + 5:frame[1] + 9] = struct.pack(">HH", 65500, 65500)
+    regression("huge_frame.jpg", bytes(baseline))
+
+
 def main():
     content = os.path.join(ROOT, "content")
     shutil.rmtree(content, ignore_errors=True)
-    for make in (pnm_seeds, pcx_seeds, bmp_seeds, png_seeds, jpeg_seeds):
+    for make in (pnm_seeds, pcx_seeds, bmp_seeds, png_seeds, jpeg_seeds, regression_files):
         make()
     os.makedirs(content)
     for reader in ("pnm", "pcx", "bmp", "png", "jpeg"):

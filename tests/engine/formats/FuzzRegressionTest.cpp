@@ -1,68 +1,115 @@
-// Every input the fuzzers once crashed on is loaded again by content: it may be refused
-// with the engine's errors, but nothing else may happen.
+// Every seed the fuzzers start from, and every input that once went wrong, is loaded again by
+// content as a dropped file is: each ends in a picture that every later step can take, or in
+// its format's own error.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
-#include "engine/core/Errors.h"
-#include "engine/core/Stream.h"
-#include "engine/formats/FileFormat.h"
-
-#if __has_include("engine/formats/LoadSave.h")
-#include "engine/formats/LoadSave.h"
-#define VARNELO_HAS_LOAD_FROM_STREAM 1
-#endif
+#include "engine/PGraphic.h"
 
 namespace varnelo {
 namespace {
 
-std::filesystem::path RegressionFolder() {
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+fs::path FuzzFolder() {
     const char* root = std::getenv("VARNELO_SOURCE_DIR");
-    std::filesystem::path source = root != nullptr ? std::filesystem::path(root)
-                                                   : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return source / "fuzz" / "regressions";
+    const fs::path source = root != nullptr ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    return source / "fuzz";
 }
 
-void Load(std::vector<std::uint8_t> bytes) {
-    TMemoryStream stream(std::move(bytes));
-    if (TFileFormatReader* reader = FindReader(stream, "")) {
-        TFileInfo info;
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Bytes Contents(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Whether e is the error of reader's format, or the picture's refusal of a size it was asked for.
+bool IsFormatError(const TFileFormatReader* reader, const std::exception& e) {
+    if (dynamic_cast<const EPGInvalidSize*>(&e) != nullptr) return true;
+    if (reader == nullptr) return dynamic_cast<const EPGUnknownFileFormat*>(&e) != nullptr;
+    if (dynamic_cast<const TBMPFileFormatReader*>(reader) != nullptr) return dynamic_cast<const EPGBMPFileFormatReader*>(&e) != nullptr;
+    if (dynamic_cast<const TJPGFileFormatReader*>(reader) != nullptr) return dynamic_cast<const EPGJPGFileFormatReaderWriter*>(&e) != nullptr;
+    if (dynamic_cast<const TPNGFileFormatReader*>(reader) != nullptr) return dynamic_cast<const EPGPNGFileFormatReaderWriter*>(&e) != nullptr;
+    if (dynamic_cast<const TPCXFileFormatReader*>(reader) != nullptr) return dynamic_cast<const EPGPCXFileFormatReader*>(&e) != nullptr;
+    if (dynamic_cast<const TPxMFileFormatReader*>(reader) != nullptr) return dynamic_cast<const EPGPxMFileFormatReader*>(&e) != nullptr;
+    return false;
+}
+
+// A picture that later steps can take: its memory matches its size, and every pixel of a
+// palette picture names an entry of its palette.
+void ExpectUsablePicture(const TPixelGraphic& picture) {
+    EXPECT_EQ(picture.ImageSize(), std::int64_t{picture.BytesPerLine()} * picture.GetHeight());
+    if (picture.GetEmpty() || picture.GetDepthClass() == DepthClass::Bits24) return;
+    int highest = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) highest = std::max(highest, StoredIndex(picture.ScanLine(y).data(), x, picture.GetDepthClass()));
+    EXPECT_LT(highest, picture.GetPaletteCount());
+}
+
+struct TLoad {
+    bool loaded = false;
+    TFileInfo info;
+};
+
+// Summarises and loads one file by content; any error but the format's own fails the test.
+TLoad LoadByContent(const fs::path& path) {
+    TMemoryStream stream(Contents(path));
+    TFileFormatReader* reader = FindReader(stream, "");
+    TLoad result;
+    if (reader != nullptr) {
         try {
-            reader->GetInfo(stream, info);
-        } catch (const EPixelGraphic&) {
-        } catch (const EStreamError&) {
+            reader->GetInfo(stream, result.info);
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(IsFormatError(reader, e)) << "header: " << e.what();
         }
     }
     stream.SetPosition(0);
-    TPixelGraphic graphic;
-    graphic.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+    TPixelGraphic picture;
+    picture.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
     try {
-#ifdef VARNELO_HAS_LOAD_FROM_STREAM
-        LoadFromStream(graphic, stream);
-#else
-        graphic.BeginUpdate();
-        if (TFileFormatReader* reader = FindReader(stream, "")) reader->ReadFromStream(stream, graphic);
-        graphic.EndUpdate();
-#endif
-    } catch (const EPixelGraphic&) {
-    } catch (const EStreamError&) {
+        LoadFromStream(picture, stream);
+        result.loaded = true;
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(IsFormatError(reader, e)) << e.what();
+    }
+    ExpectUsablePicture(picture);
+    return result;
+}
+
+TEST(FuzzRegression, EverySeedLoadsAsTheHeaderDescribesIt) {
+    const std::vector<fs::path> seeds = FilesBelow(FuzzFolder() / "seeds");
+    ASSERT_FALSE(seeds.empty()) << "no seeds below " << FuzzFolder();
+    for (const fs::path& seed : seeds) {
+        SCOPED_TRACE(seed.string());
+        const TLoad load = LoadByContent(seed);
+        EXPECT_TRUE(load.loaded);
+        EXPECT_GT(load.info.Width, 0);
     }
 }
 
 TEST(FuzzRegression, EveryFoundInputLoadsOrIsRefused) {
-    std::filesystem::path folder = RegressionFolder();
-    if (!std::filesystem::is_directory(folder)) return;  // nothing found yet
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        SCOPED_TRACE(entry.path().string());
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        EXPECT_NO_THROW(Load(std::move(bytes)));
+    const std::vector<fs::path> inputs = FilesBelow(FuzzFolder() / "regressions");
+    ASSERT_FALSE(inputs.empty()) << "no inputs below " << FuzzFolder();
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.string());
+        LoadByContent(input);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "tests/TempFolder.h"
@@ -73,5 +74,20 @@ int main() {
         SaveToStream(picture, stream);
     }
     CheckReads(folder / "stream.bmp", 7);
+
+    // The rest of what is public comes with the umbrella header too.
+    TMemoryStream dib;
+    WriteDIB(picture, dib);
+    Check(dib.Size() == GetDIBSize(picture), 8, "the packed DIB has another size than GetDIBSize");
+    TPixelGraphic copy;
+    ReadDIB(copy, dib.Bytes());
+    Check(copy.GetPixelColor(1, 0) == MakeRGB(0, 0, 255), 9, "the packed DIB reads back otherwise");
+    CopyPaletteFrom(copy, picture);
+    TMemoryStream data;
+    WriteData(picture, data);
+    DefaultBMPWriter.WriteToStream(data, picture);
+    const std::unique_ptr<TPGFilterClass> filter = std::make_unique<TConvFilter>();
+    const TDIBFileFormatReader dibReader;
+    Check(dibReader.Extension == "dib", 10, "the DIB reader has another extension");
     return 0;
 }

@@ -441,7 +441,7 @@ TEST_F(JpegSettings, ArithmeticFileOfALargeGradientIsRead) {
 }
 
 // A progressive file whose last scan repeats: every scan is a pass over the whole picture, so
-// without a bound such a file of 64 kB takes half a minute. More scans than any encoder writes
+// without a bound such a file of 64 kB takes many seconds. More scans than any encoder writes
 // end the reading with an error before the first row; and it can be aborted before its first row.
 TEST_F(JpegSettings, ProgressiveFileOfEndlessScansEndsInAnError) {
     constexpr int side = 1024;

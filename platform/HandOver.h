@@ -6,6 +6,9 @@
 // before its first read (the event's address, the thread object's). Outside the sanitizer
 // both do nothing.
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
@@ -23,6 +26,13 @@ inline void TakeOver([[maybe_unused]] const void* token) {
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<void*>(token));
 #endif
+}
+
+// Posts an event to an object of another thread with what it carries; the receiver calls
+// TakeOver(event) before it reads anything of the event, its type included.
+inline void PostHandedOver(QObject* receiver, QEvent* event) {
+    HandOver(event);
+    QCoreApplication::postEvent(receiver, event);
 }
 
 }  // namespace varnelo

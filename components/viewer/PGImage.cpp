@@ -25,6 +25,7 @@
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PaletteCopy.h"
 #include "platform/Cursors.h"
+#include "platform/HandOver.h"
 #include "platform/Screen.h"
 
 namespace varnelo {
@@ -492,6 +493,7 @@ void TPGImage::PaintProgress(int phase, int percent) {
 }
 
 bool TPGImage::event(QEvent* event) {
+    TakeOver(event);  // a worker's event
     if (event->type() == TPaintReadyEvent::EventType()) {
         auto* ready = static_cast<TPaintReadyEvent*>(event);
         if (ready->Build != 0 && ready->Build == liveBuild_) PaintPixelGraphicReady(std::move(ready->Copy));

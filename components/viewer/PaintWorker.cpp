@@ -9,6 +9,7 @@
 #include "engine/processing/Quantize.h"
 #include "engine/processing/Resample.h"
 #include "platform/Clock.h"
+#include "platform/HandOver.h"
 
 namespace varnelo {
 
@@ -96,7 +97,7 @@ void TCreatePaintPGThread::Progress(int step, int max, bool& abort) {
     const int percent = throttle_.Report(step, max, TickCount());
     if (percent >= 0) {
         if (receiver_ != nullptr)
-            QCoreApplication::postEvent(receiver_, new TPaintProgressEvent(build_, phase_, percent));
+            PostHandedOver(receiver_, new TPaintProgressEvent(build_, phase_, percent));
         else if (OnProgress)
             OnProgress(phase_, percent);
     }
@@ -128,7 +129,7 @@ void TCreatePaintPGThread::Remap() {
 void TCreatePaintPGThread::Deliver(std::unique_ptr<TPixelGraphic> copy) {
     if (copy) copy->OnProgress = nullptr;
     if (receiver_ != nullptr)
-        QCoreApplication::postEvent(receiver_, new TPaintReadyEvent(build_, std::move(copy)));
+        PostHandedOver(receiver_, new TPaintReadyEvent(build_, std::move(copy)));
     else if (OnReady)
         OnReady(std::move(copy));
 }

@@ -21,8 +21,8 @@ struct TResultEvent : QEvent {
 struct TReceiver : QObject {
     std::vector<long> sums;
     bool event(QEvent* e) override {
-        if (e->type() != QEvent::User) return QObject::event(e);
         TakeOver(e);
+        if (e->type() != QEvent::User) return QObject::event(e);
         const auto& values = static_cast<TResultEvent*>(e)->values;
         sums.push_back(std::accumulate(values.begin(), values.end(), 0L));
         return true;
@@ -37,8 +37,7 @@ struct TWorker : QThread {
     void run() override {
         auto event = std::make_unique<TResultEvent>(std::vector<int>(1000, seed));
         kept.assign(100, seed);
-        HandOver(event.get());
-        QCoreApplication::postEvent(receiver, event.release());
+        PostHandedOver(receiver, event.release());
         HandOver(this);
     }
 };

@@ -214,12 +214,11 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader, std::int6
     const int entrySize = coreHeader ? 3 : 4;
     const bool runLength = header.compression != 0;
 
-    // Run-length data without its size runs to the end of the file.
-    const std::int64_t afterTable = std::max<std::int64_t>(0, stream.Remaining() - declared * entrySize);
-    const std::int64_t runLengthSize = header.sizeImage != 0 ? std::int64_t{header.sizeImage} : afterTable;
     if (width >= 0) {
         const std::int64_t imageSize = bytesPerLine * height;
-        const std::int64_t data = runLength ? std::min(afterTable, runLengthSize) : afterTable;
+        // Run-length data without its size runs to the end of the file.
+        const std::int64_t afterTable = std::max<std::int64_t>(0, stream.Remaining() - declared * entrySize);
+        const std::int64_t data = runLength && header.sizeImage != 0 ? std::min<std::int64_t>(afterTable, header.sizeImage) : afterTable;
         const std::int64_t ratio = runLength ? RunLengthRatio : UncompressedRatio;
         if (imageSize > FreeImageSize && imageSize / ratio > data)
             throw EPGBMPFileFormatReader(Localized({.de = "Bitmap-Daten zu kurz für ein Bild von ",
@@ -247,8 +246,9 @@ void ReadDIB(TPixelGraphic& picture, TStream& stream, bool coreHeader, std::int6
         const std::int64_t imageSize = picture.ImageSize();
         ReadBitsWithProgress(picture, stream, {picture.Bits(), static_cast<std::size_t>(imageSize)}, imageSize, abort);
     } else {
-        // The work buffer holds what the stream has of biSizeImage; the reports count the whole.
-        const std::int64_t size = header.sizeImage != 0 ? runLengthSize : stream.Remaining();
+        // The work buffer holds what the stream has of the data: biSizeImage bytes, or without
+        // that size the rest of the stream. The reports count the whole size.
+        const std::int64_t size = header.sizeImage != 0 ? std::int64_t{header.sizeImage} : stream.Remaining();
         std::vector<std::uint8_t> data(static_cast<std::size_t>(std::min(size, stream.Remaining())));
         ReadBitsWithProgress(picture, stream, data, size, abort);
         if (!abort) DecodeRunLength(picture, data, size, header.compression == 2, abort);

@@ -7,6 +7,7 @@
 
 #include "ViewerFixture.h"
 #include "engine/core/Errors.h"
+#include "platform/Cursors.h"
 
 namespace varnelo {
 namespace {
@@ -132,6 +133,59 @@ TEST(Viewer, AssigningItsOwnPictureKeepsThePixels) {
     viewer->SetPixelGraphic(std::unique_ptr<TPixelGraphic>(own));
     EXPECT_EQ(viewer->GetPixelGraphic(), own);
     EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+TEST(Viewer, WheelTouchpadAndKeysScrollAFocusedViewer) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetPixelGraphic(PatternPicture(800, 600));
+    QScrollBar* h = viewer->horizontalScrollBar();
+    QScrollBar* v = viewer->verticalScrollBar();
+    const QPoint at(50, 50);
+    const auto wheel = [&](QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, viewer->viewport()->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer->viewport(), &event);
+    };
+    wheel({-7, -30}, {}, {});  // a touchpad: pixel deltas on both axes
+    EXPECT_EQ(h->value(), 7);
+    EXPECT_EQ(v->value(), 30);
+    wheel({}, {0, -120}, {});  // one notch of a wheel
+    EXPECT_EQ(v->value(), 30 + 20 * QApplication::wheelScrollLines());
+    wheel({}, {0, -120}, Qt::ShiftModifier);  // with Shift: sideways
+    EXPECT_EQ(h->value(), 7 + 20 * QApplication::wheelScrollLines());
+    viewer->setFocus();
+    const int before = v->value();
+    QTest::keyClick(viewer.get(), Qt::Key_Down);
+    EXPECT_GT(v->value(), before);
+    QTest::keyClick(viewer.get(), Qt::Key_Home);
+    QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+    EXPECT_GT(v->value(), 0);
+}
+
+TEST(Viewer, CursorIsTheBoxsOwnUntilThePictureCanScroll) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetPicBoxCursor(QCursor(Qt::IBeamCursor));
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    QTest::mouseMove(viewer->GetPicBox(), QPoint(10, 10));
+    EXPECT_EQ(viewer->GetPicBox()->cursor().shape(), Qt::IBeamCursor);
+    viewer->SetPixelGraphic(PatternPicture(800, 600));
+    QTest::mouseMove(viewer->GetPicBox(), QPoint(20, 20));
+    EXPECT_EQ(viewer->GetPicBox()->cursor().pixmap().toImage(), PGHandCursor().pixmap().toImage());
+    QTest::mousePress(viewer->GetPicBox(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(viewer->GetPicBox()->cursor().pixmap().toImage(), PGGrabCursor().pixmap().toImage());
+    QTest::mouseRelease(viewer->GetPicBox(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(viewer->GetPicBox()->cursor().pixmap().toImage(), PGHandCursor().pixmap().toImage());
+    // The handler has the last word.
+    viewer->PicBoxOnSetCursor = [](void*, QCursor& cursor) { cursor = QCursor(Qt::WaitCursor); };
+    QTest::mouseMove(viewer->GetPicBox(), QPoint(30, 30));
+    EXPECT_EQ(viewer->GetPicBox()->cursor().shape(), Qt::WaitCursor);
 }
 
 }  // namespace

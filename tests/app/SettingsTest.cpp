@@ -20,6 +20,7 @@
 #include "engine/core/Settings.h"
 #include "platform/Language.h"
 #include "platform/Screen.h"
+#include "tests/TempFolder.h"
 
 // Readable failures for Qt's strings.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -31,12 +32,10 @@ namespace {
 
 // The user's settings live in a folder of this test's own, set before the first store opens.
 const QString& ConfigHome() {
+    static const TTempFolder folder;
     static const QString home = [] {
-        QString folder = QDir::tempPath() + "/varnelo-settings-XXXXXX";
-        QByteArray name = QFile::encodeName(folder);
-        if (::mkdtemp(name.data()) == nullptr) std::abort();
-        qputenv("XDG_CONFIG_HOME", name);
-        return QFile::decodeName(name);
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.Path().string()));
+        return QString::fromStdString(folder.Path().string());
     }();
     return home;
 }

@@ -41,7 +41,11 @@ TWorkerPool::~TWorkerPool() {
 
 void TWorkerPool::Add(TPoolJob& job) {
     jobs_.push_back(&job);
-    for (int i = 0; i < job.maxHelpers; ++i) work_.notify_one();
+    // One call wakes every thread where the job may have them all.
+    if (job.maxHelpers >= Workers())
+        work_.notify_all();
+    else
+        for (int i = 0; i < job.maxHelpers; ++i) work_.notify_one();
 }
 
 void TWorkerPool::Remove(TPoolJob& job, std::unique_lock<std::mutex>& lock) {

@@ -1,6 +1,7 @@
 #include "app/VNMainForm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,9 +24,11 @@
 #include "app/FileNames.h"
 #include "app/Help.h"
 #include "app/Settings.h"
+#include "app/SizeConversion.h"
 #include "app/StatusBar.h"
 #include "app/SizeEdit.h"
 #include "app/VNAboutForm.h"
+#include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
 #include "engine/image/PixelGraphic.h"
@@ -191,10 +194,30 @@ TVNMainForm::TVNMainForm() {
     BuildResultPage();
     BuildMenu();
 
-    ClipBoardTimer = Named<QTimer>("ClipBoardTimer", this);
-    ClipBoardTimer->setInterval(300);
     ThreadStartTimer = Named<QTimer>("ThreadStartTimer", this);
     ThreadStartTimer->setSingleShot(true);
+    connect(ThreadStartTimer, &QTimer::timeout, this, &TVNMainForm::ThreadStartTimerTimer);
+
+    const TOpenOptions openOptions = TOpenOption::ofHideReadOnly | TOpenOption::ofPathMustExist |
+                                     TOpenOption::ofFileMustExist | TOpenOption::ofShareAware;
+    PGOpenDialog = Named<TPGOpenDialog>("PGOpenDialog", this);
+    PGOpenDialog->SetOptions(openOptions);
+    PalettePGOpenDialog = Named<TPGOpenDialog>("PalettePGOpenDialog", this);
+    PalettePGOpenDialog->SetOptions(openOptions);
+    PGSaveDialog = Named<TPGSaveDialog>("PGSaveDialog", this);
+    PGSaveDialog->SetOptions(TOpenOption::ofOverwritePrompt | TOpenOption::ofHideReadOnly |
+                             TOpenOption::ofExtensionDifferent | TOpenOption::ofPathMustExist |
+                             TOpenOption::ofShareAware);
+
+    FDepthRadioButtons = {Result1BitRB, Result4BitRB, Result8BitRB, Result24BitRB};
+    FPaletteComboBoxes = {ResultPalette1BitComboBox, ResultPalette4BitComboBox, ResultPalette8BitComboBox, nullptr};
+
+    connect(PageControl, &QTabWidget::currentChanged, this, &TVNMainForm::PageControlChange);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TVNMainForm::ClipboardChanged);
+    connect(SourceOpenBitBtn, &QPushButton::clicked, this, &TVNMainForm::SourceOpenBitBtnClick);
+    connect(FileOpenMainMenuItem, &QAction::triggered, this, &TVNMainForm::SourceOpenBitBtnClick);
+    connect(ResultSaveToFileAsBitBtn, &QPushButton::clicked, this, &TVNMainForm::ResultSaveToFileAsBitBtnClick);
+    connect(FileSaveAsMainMenuItem, &QAction::triggered, this, &TVNMainForm::ResultSaveToFileAsBitBtnClick);
 }
 
 TVNMainForm::~TVNMainForm() = default;
@@ -449,10 +472,16 @@ void TVNMainForm::BuildMenu() {
 }
 
 void TVNMainForm::FormCreate(const QStringList& arguments) {
+    // The arrow comes back when the window is shown.
+    if (!waitCursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor_ = true;
+    FStageText.clear();
     // From here on both viewers always hold a picture, possibly an empty one.
     SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
     ResultPGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-    PageControl->setCurrentWidget(SourceTabSheet);
+    FBusy = false;
+    FLastProgressTick = 0;
+
     ResultStretchModeFastRB->setChecked(StretchMode == TStretchMode::smFast);
     ResultStretchModePreciseRB->setChecked(StretchMode != TStretchMode::smFast);
     SharpenTrackBar->setValue(Sharpen);
@@ -464,23 +493,20 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
     ResultKeepAspectRatioCB->setChecked(KeepAspectRatio);
     ResultRGBWeightingCB->setChecked(RGBWeighting);
     ResultDitheringCB->setChecked(Dithering);
-    const QLocale locale;
-    ResultWidthPercentEdit->setText(locale.toString(static_cast<double>(WidthPercent), 'g', 15));
-    ResultHeightPercentEdit->setText(locale.toString(static_cast<double>(HeightPercent), 'g', 15));
+    ResultWidthPercentEdit->setText(FloatToText(WidthPercent));
+    ResultHeightPercentEdit->setText(FloatToText(HeightPercent));
     ResultWidthPixelsEdit->setText("0");
     ResultHeightPixelsEdit->setText("0");
-    if (arguments.isEmpty()) return;
+    ConnectResultEvents();
+    PageControl->setCurrentWidget(SourceTabSheet);
+    ClipboardChanged();
 
-    const QString fileName = GetLongFileName(arguments.first());
-    OpenDir = FolderOf(fileName);
-    try {
-        SourcePGImage->LoadFromFile(fileName);
-    } catch (...) {
+    if (arguments.isEmpty()) {
         SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-        throw;
+        UpdateControls(nullptr, true, true);
+    } else {
+        LoadSource(GetLongFileName(arguments.first()));
     }
-    // A name without a file part loads nothing.
-    if (SourcePGImage->GetPixelGraphic() == nullptr) SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
 }
 
 void TVNMainForm::ApplyLanguage() {
@@ -511,8 +537,15 @@ void TVNMainForm::Info2Click() {
 void TVNMainForm::HilfeInhaltMenuItemClick() { ShowHelp(Language, HelpContents); }
 
 void TVNMainForm::closeEvent(QCloseEvent* event) {
-    // Closing is never refused.
+    // Closing is never refused; a running computation stops at its next row.
+    StopProcessing();
     event->accept();
+}
+
+void TVNMainForm::showEvent(QShowEvent* event) {
+    if (waitCursor_) QApplication::restoreOverrideCursor();
+    waitCursor_ = false;
+    QMainWindow::showEvent(event);
 }
 
 }  // namespace varnelo

@@ -4,6 +4,10 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -20,6 +24,12 @@ class QTimer;
 namespace varnelo {
 
 class TPGImage;
+class TPGOpenDialog;
+class TPGSaveDialog;
+class TPixelGraphic;
+struct TPaletteCombos;
+
+enum class TProcessingState { stReady, stBusy, stWaiting };
 class TSizeEdit;
 class TStatusBar;
 class TVNAboutForm;
@@ -102,9 +112,13 @@ public:
     QPushButton* ResultSaveToFileAsBitBtn;
     QPushButton* ResultSaveToClipboardBitBtn;
 
-    // Timers.
-    QTimer* ClipBoardTimer;
+    // The one-shot timer that starts the pipeline.
     QTimer* ThreadStartTimer;
+
+    // Dialogs.
+    TPGOpenDialog* PGOpenDialog;
+    TPGOpenDialog* PalettePGOpenDialog;
+    TPGSaveDialog* PGSaveDialog;
 
     // Menu.
     QMenu* FileMainMenuItem;
@@ -122,19 +136,63 @@ public:
     QAction* HilfeInhaltMenuItem;
     QAction* Info2;
 
+    // The window's single reaction to change: sender is the control that changed (or none).
+    void UpdateControls(QObject* sender, bool sourceChanged, bool refreshPalettes);
+    void ResultSettingChange();
+    void ResultPaletteChange();
+    void ConnectResultEvents();
+    void DisconnectResultEvents();
+    void FillPaletteCombos();
+    void ReadPaletteSelection();
+    void PageControlChange();
+    // Paste is offered while the clipboard holds a picture; asked once per change of it.
+    void ClipboardChanged();
+
+    // The pipeline.
+    void ScheduleProcessing();
+    void StopProcessing();
+    void ThreadStartTimerTimer();
+    void ProcessingProgress(int step, int max, bool& abort);
+    void SetStatus(TProcessingState state, int step = 0, int max = 0);
+    void UpdateQualityHint();
+    bool Busy() const { return FBusy; }
+
+    // Commands.
+    void LoadSource(const QString& fileName);
+    void SourceOpenBitBtnClick();
+    void ResultSaveToFileAsBitBtnClick();
     void EndMainMenuItemClick();
     void Info2Click();
     void HilfeInhaltMenuItemClick();
+    // The per-format hint for saving a result of that depth and palette as ext, or empty.
+    static QString SaveHint(const QString& ext, const TPixelGraphic& result, bool german);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildSourcePage();
     void BuildResultPage();
     void BuildMenu();
+    TPaletteCombos CombosShown() const;
+    void ShowCombos(const TPaletteCombos& combos);
+    // The source's width and height after its viewer's worker has stopped; 0 × 0 without one.
+    std::pair<int, int> SourceSize();
+    void UpdateSourceLabels();
+    void SetResultCommandsEnabled(bool on);
 
     TVNAboutForm* aboutForm_ = nullptr;
+    bool FBusy = false;
+    bool FAbortRequested = false;
+    QString FStageText;
+    std::int64_t FLastProgressTick = 0;
+    std::int64_t lastEventPump_ = 0;
+    std::array<QRadioButton*, 4> FDepthRadioButtons{};
+    std::array<QComboBox*, 4> FPaletteComboBoxes{};
+    bool PaletteCombosFilled = false;
+    bool waitCursor_ = false;
+    std::vector<QMetaObject::Connection> resultConnections_;
 };
 
 }  // namespace varnelo

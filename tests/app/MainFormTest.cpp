@@ -68,7 +68,7 @@ TEST_F(MainFormTest, EveryControlCarriesItsName) {
         "ResultPrecisionLabel", "ResultStretchModePreciseRB", "ResultStretchModeFastRB", "SharpenPanel",
         "SharpenLabel", "SharpenTrackBar", "SharpenPercentLabel", "FramePanel", "BorderLabel", "NoBorderRB",
         "RectBorderRB", "OvalBorderRB", "InterferencePanel", "InterferenceLabel", "InterferenceCB",
-        "ResultRightButtonPanel", "ResultSaveToFileAsBitBtn", "ResultSaveToClipboardBitBtn", "ClipBoardTimer",
+        "ResultRightButtonPanel", "ResultSaveToFileAsBitBtn", "ResultSaveToClipboardBitBtn", "PGOpenDialog", "PalettePGOpenDialog", "PGSaveDialog",
         "ThreadStartTimer", "FileMainMenuItem", "FileOpenMainMenuItem", "FileSaveAsMainMenuItem",
         "PaletteOpenMainMenuItem", "FilePrintSourceMainMenuItem", "FilePrintResultMainMenuItem",
         "EndMainMenuItem", "EditMainMenuItem", "CopyMenuItem", "PasteMenuItem", "OptionsMainMenuItem",
@@ -123,7 +123,6 @@ TEST_F(MainFormTest, TheBuiltStateBeforeAnySource) {
     EXPECT_EQ(form.SharpenTrackBar->tickInterval(), 10);
     EXPECT_EQ(form.SharpenTrackBar->tickPosition(), QSlider::TicksBelow);
     EXPECT_FALSE(form.ResultPalette1BitComboBox->isEditable());
-    EXPECT_EQ(form.ClipBoardTimer->interval(), 300);
     EXPECT_FALSE(form.ThreadStartTimer->isActive());
     EXPECT_EQ(form.windowTitle(), "Varnelo");
 

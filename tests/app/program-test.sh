@@ -176,4 +176,33 @@ wait_exit "unwritable settings"
 [ "$(ls -A "$config/Korbent")" = "Varnelo.conf" ] || fail "a half-written file remains"
 chmod 755 "$config/Korbent"
 
+# The whole road: start with a picture, change the size, save the result through the dialog by
+# typing a name, close. The file holds the engine's stages for the stored settings.
+config="$work/road"
+mkdir -p "$config/Korbent"
+printf '%s\nLanguage=9\nSharpen=40\nWidthPercent=50\nHeightPercent=50\n' "$group" >"$config/Korbent/Varnelo.conf"
+convert -size 120x80 gradient:yellow-navy -fill red -draw "circle 60,40 60,60" -depth 8 "ppm:$work/road.ppm"
+run_program "$config" -- "$work/road.ppm"
+wait_window Varnelo
+keys ctrl+Tab alt+w ctrl+a 2 5
+sleep 2.5
+shot english-road-result
+keys alt+a
+sleep 1
+shot english-save-dialog
+xdotool type --delay 20 "$work/road-result.bmp"
+keys Return
+sleep 1
+[ -s "$work/road-result.bmp" ] || fail "the result was not saved"
+keys alt+f x
+wait_exit road
+has "$config/Korbent/Varnelo.conf" WidthPercent=25
+has "$config/Korbent/Varnelo.conf" HeightPercent=25
+has "$config/Korbent/Varnelo.conf" "SaveDir=$work"
+VARNELO_PROGRAM_SOURCE="$work/road.ppm" VARNELO_PROGRAM_RESULT="$work/road-result.bmp" \
+VARNELO_PROGRAM_SETTINGS="$config/Korbent/Varnelo.conf" QT_QPA_PLATFORM=offscreen \
+    "$build/bin/ResultPageTest" --gtest_filter='WholeProgram.*' >"$work/compare.txt" 2>&1 ||
+    { cat "$work/compare.txt"; fail "the saved result differs from the engine's stages"; }
+grep -q "1 test.*PASSED\|PASSED.*1 test" "$work/compare.txt" || fail "the comparison did not run"
+
 echo "program test passed; screenshots in $shots"

@@ -1,0 +1,62 @@
+#pragma once
+// The stages that turn the source into the result: stretching, sharpening, frame, palette
+// and mapping, each one call of the engine, with the arguments the result page sets.
+
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/Settings.h"
+#include "engine/core/Events.h"
+#include "engine/image/PixelGraphic.h"
+
+namespace varnelo {
+
+enum class TStage { Stretching, Sharpening, Frame, OptimizedPalette, Mapping };
+
+// Everything a run reads, taken before it starts.
+struct TPipelineSettings {
+    int Width = 0;
+    int Height = 0;
+    bool MinimizeInterference = false;
+    TStretchMode StretchMode = TStretchMode::smPrecise;
+    int Sharpen = 0;
+    bool DoBorder = false;
+    int BorderWidth = 0;
+    TRGB BorderColor = 0;
+    bool BorderEllipse = false;
+    TPaletteTableEntry Row = PaletteTable[TrueColorSelection];
+    int OptimizedPaletteSize = 252;
+    bool OptimizedPaletteIncludeSys = true;
+    bool Dithering = true;
+    bool RGBWeighting = true;
+    bool FastUnknownPalette = true;
+    std::vector<TRGB> IndividualPalette;
+};
+
+// The settings of now, for a result of width × height.
+TPipelineSettings CurrentPipelineSettings(int width, int height, bool minimizeInterference);
+
+struct TPipelineHooks {
+    // A stage that has a name of its own begins.
+    std::function<void(TStage)> StageBegins;
+    // Every row of every stage; sets Abort to stop.
+    TPGProgressEvent Progress;
+    // Read before each stage that checks it.
+    std::function<bool()> AbortRequested;
+};
+
+// The result, or nullptr when an abort was requested. The engine's errors pass on.
+std::unique_ptr<TPixelGraphic> RunPipeline(const TPixelGraphic& source, const TPipelineSettings& settings,
+                                           const TPipelineHooks& hooks);
+
+// The bytes a run needs: the larger of 3 × source pixels + 3 × result pixels and 6 × result pixels.
+std::int64_t MemoryNeed(std::int64_t sourcePixels, std::int64_t width, std::int64_t height);
+// The memory question for that need, in MB to one decimal.
+QString MemoryWarningText(std::int64_t need, bool german, const QLocale& locale = QLocale());
+QString StageName(TStage stage, bool german);
+
+}  // namespace varnelo

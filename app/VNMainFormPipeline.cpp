@@ -1,0 +1,143 @@
+// The pipeline as the window runs it: a one-shot timer coalesces changes, the stages run on
+// the interface thread with events processed between rows, and the status bar reports.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/Pipeline.h"
+#include "app/Settings.h"
+#include "app/SizeConversion.h"
+#include "app/SizeEdit.h"
+#include "app/StatusBar.h"
+#include "app/VNMainForm.h"
+#include "components/viewer/PGImage.h"
+#include "app/ScopeExit.h"
+#include "platform/Clock.h"
+#include "platform/Language.h"
+#include "platform/MessageDialog.h"
+
+namespace varnelo {
+
+namespace {
+
+constexpr int StartDelay = 1500;  // ms after the last change
+constexpr int BusyRetry = 100;    // ms while an earlier run unwinds
+constexpr int BarRedraw = 20;     // ms between redraws of the bar
+constexpr int EventPump = 10;     // ms between two rounds of pending events
+
+int IntegerIn(const TSizeEdit* edit) { return ParseInteger(edit->text()).value_or(0); }
+
+}  // namespace
+
+void TVNMainForm::ScheduleProcessing() {
+    StopProcessing();
+    SetStatus(TProcessingState::stWaiting);
+    ThreadStartTimer->start(StartDelay);
+    ResultSaveToFileAsBitBtn->setEnabled(false);
+    ResultSaveToClipboardBitBtn->setEnabled(false);
+}
+
+void TVNMainForm::StopProcessing() {
+    ThreadStartTimer->stop();
+    if (FBusy) FAbortRequested = true;
+}
+
+void TVNMainForm::ThreadStartTimerTimer() {
+    ThreadStartTimer->stop();
+    if (FBusy) {
+        ThreadStartTimer->start(BusyRetry);
+        return;
+    }
+    const TPixelGraphic* shown = SourcePGImage->WaitForPixelGraphic();
+    const std::int64_t sourcePixels = shown != nullptr ? std::int64_t{shown->GetWidth()} * shown->GetHeight() : 0;
+    const int width = IntegerIn(ResultWidthPixelsEdit);
+    const int height = IntegerIn(ResultHeightPixelsEdit);
+    const std::int64_t need = MemoryNeed(sourcePixels, width, height);
+    if (need >= std::int64_t{MemWarning} << 20 &&
+        MessageDlg(MemoryWarningText(need, GermanLanguage()), TMsgDlgType::mtWarning,
+                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
+        return;
+
+    FBusy = true;
+    const TScopeExit idle([this] { FBusy = false; });
+    shown = SourcePGImage->WaitForPixelGraphic();
+    if (shown == nullptr || shown->GetWidth() <= 0 || shown->GetHeight() <= 0) return;
+    ReadPaletteSelection();
+    FAbortRequested = false;
+    // The run works on copies: the source and its settings may change while it pumps events.
+    TPixelGraphic source;
+    source.Assign(*shown);
+    const TPipelineSettings settings = CurrentPipelineSettings(width, height, InterferenceCB->isChecked());
+    TPipelineHooks hooks;
+    hooks.StageBegins = [this](TStage stage) { FStageText = StageName(stage, GermanLanguage()); };
+    hooks.Progress = [this](void*, int step, int max, bool& abort) { ProcessingProgress(step, max, abort); };
+    hooks.AbortRequested = [this] { return FAbortRequested; };
+
+    std::unique_ptr<TPixelGraphic> result;
+    try {
+        result = RunPipeline(source, settings, hooks);
+    } catch (...) {
+        SetStatus(TProcessingState::stWaiting);
+        throw;
+    }
+    if (!result) {
+        SetStatus(TProcessingState::stWaiting);
+        return;
+    }
+    ResultPGImage->SetPixelGraphic(std::move(result));
+    SetStatus(TProcessingState::stReady);
+    const TPixelGraphic* shownResult = ResultPGImage->GetPixelGraphic();
+    if (shownResult != nullptr && shownResult->GetWidth() > 0 && shownResult->GetHeight() > 0)
+        SetResultCommandsEnabled(true);
+    if (const auto percent = ParseDecimal(ResultWidthPercentEdit->text())) WidthPercent = ToLongDouble(*percent);
+    if (const auto percent = ParseDecimal(ResultHeightPercentEdit->text())) HeightPercent = ToLongDouble(*percent);
+}
+
+void TVNMainForm::ProcessingProgress(int step, int max, bool& abort) {
+    SetStatus(TProcessingState::stBusy, step, max);
+    abort = FAbortRequested;
+    const std::int64_t now = TickCount();
+    if (now - lastEventPump_ >= EventPump || now < lastEventPump_) {
+        lastEventPump_ = now;
+        QApplication::processEvents();
+    }
+}
+
+void TVNMainForm::SetStatus(TProcessingState state, int step, int max) {
+    if (max == 0) max = 1;
+    const bool german = GermanLanguage();
+    if (state == TProcessingState::stBusy) {
+        StatusBar->SetPanelText(0, german ? QString::fromUtf8("BESCHÄFTIGT") : "BUSY");
+        const int percent = static_cast<int>(static_cast<std::int64_t>(step) * 100 / max);
+        StatusBar->SetPanelText(1, QString::number(percent) + '%');
+        const std::int64_t tick = TickCount();
+        const QString bar = QString::number(percent);
+        if (percent == 100 ||
+            ((tick > FLastProgressTick + BarRedraw || tick < FLastProgressTick) && StatusBar->PanelText(2) != bar)) {
+            StatusBar->SetPanelText(TStatusBar::ProgressPanel, bar);
+            FLastProgressTick = TickCount();
+        }
+        StatusBar->SetPanelText(3, FStageText);
+        return;
+    }
+    StatusBar->SetPanelText(0, state == TProcessingState::stReady ? (german ? "FERTIG" : "READY")
+                                                                  : (german ? "WARTE" : "WAITING"));
+    for (int panel = 1; panel < TStatusBar::PanelCount; ++panel) StatusBar->SetPanelText(panel, QString());
+    UpdateQualityHint();
+}
+
+void TVNMainForm::UpdateQualityHint() {
+    if (!StatusBar->PanelText(1).isEmpty()) return;
+    const TPGImage* viewer = PageControl->currentWidget() == SourceTabSheet ? SourcePGImage : ResultPGImage;
+    const TPixelGraphic* picture = viewer->GetPixelGraphic();
+    const bool better = picture != nullptr && static_cast<int>(picture->GetDepthClass()) > DisplayDepthClass &&
+                        picture->GetWidth() > 0 && picture->GetHeight() > 0;
+    StatusBar->SetPanelText(3, !better ? QString()
+                               : GermanLanguage() ? QString::fromUtf8("Bildqualität ist besser als angezeigt!")
+                                                  : "Quality of picture is better than displayed!");
+}
+
+}  // namespace varnelo

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/PaletteChoice.h"
+#include "app/Pipeline.h"
+#include "app/Settings.h"
+#include "app/SizeConversion.h"
+#include "app/SizeEdit.h"
+#include "app/SettingsStore.h"
+#include "app/StatusBar.h"
+#include "app/VNMainForm.h"
+#include "components/viewer/PGImage.h"
+#include "engine/color/StandardPalettes.h"
+#include "engine/formats/LoadSave.h"
+#include "engine/processing/Filter.h"
+#include "engine/processing/Frame.h"
+#include "engine/processing/Quantize.h"
+#include "engine/processing/Resample.h"
+#include "platform/Language.h"
+#include "platform/MessageDialog.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+using namespace varnelo;
+
+namespace {
+
+TDecimal Percent(const char* text) { return ParseDecimal(text, QLocale::c()).value(); }
+
+TEST(SizeConversion, PercentAndPixelsExactly) {
+    struct TCase {
+        int dimension;
+        const char* percent;
+        int pixels;
+    };
+    for (const TCase& c : {TCase{100, "29", 29}, TCase{50, "58", 29}, TCase{1000, "32.3", 323}, TCase{100, "10", 10},
+                           TCase{640, "5", 32}, TCase{101, "50", 50}, TCase{300, "33.34", 100}, TCase{480, "15.63", 75},
+                           TCase{3, "999999", 29999},  // 999999 % of 3 pixels
+                           TCase{100, "0", 0}, TCase{100, "-5", 0}, TCase{100, "1e2", 100}, TCase{100, "2.5e-1", 0},
+                           TCase{2147483647, "100", 2147483647}, TCase{2147483647, "9e9999", 2147483647},
+                           TCase{1000, "1e-9999", 0}, TCase{3, "33.3333333333333", 0}})
+        EXPECT_EQ(PercentToPixels(c.dimension, Percent(c.percent)), c.pixels) << c.percent << " of " << c.dimension;
+
+    struct TBack {
+        int pixels;
+        int dimension;
+        const char* percent;
+    };
+    for (const TBack& c : {TBack{100, 300, "33.34"}, TBack{3, 10, "30"}, TBack{333, 1000, "33.3"}, TBack{100, 640, "15.63"},
+                           TBack{999999, 3, "33333300"}, TBack{0, 10, "0"}, TBack{2147483647, 1, "214748364700"}})
+        EXPECT_EQ(DecimalToText(PixelsToPercent(c.pixels, c.dimension), QLocale::c()), c.percent) << c.pixels;
+
+    // Texts that are no number, in the locale's notation.
+    for (const char* text : {"", "abc", "nan", "inf", "-inf", "1e", "1.2.3", "1,5", "--1", "5%", "0x10"})
+        EXPECT_EQ(ParseDecimal(text, QLocale::c()), std::nullopt) << text;
+    const QLocale german(QLocale::German);
+    EXPECT_EQ(PercentToPixels(1000, ParseDecimal("32,3", german).value()), 323);
+    EXPECT_EQ(ParseDecimal("32.3", german), std::nullopt);
+    EXPECT_EQ(DecimalToText(PixelsToPercent(100, 640), german), "15,63");
+    EXPECT_EQ(FloatToText(1234567.5L, german), "1234567,5");  // no group separators
+    EXPECT_EQ(FloatToText(100.0L / 3.0L, QLocale::c()), "33.3333333333333");
+    for (const char* bad : {"1.5", "x", "", " 1", "2147483648", "1e3"}) EXPECT_EQ(ParseInteger(bad), std::nullopt) << bad;
+    EXPECT_EQ(ParseInteger("-12"), -12);
+}
+
+TEST(PaletteChoice, ListsFollowThePaletteSizes) {
+    struct TCase {
+        int source, individual, optimized;
+        const char* bits1;
+        const char* bits4;
+        const char* bits8;
+    };
+    const TCase cases[] = {
+        {2, 216, 252, "Black&White|Source", "Gray 16|Gray 4|System 16|System Gray 4",
+         "Gray 236|Gray 256|Individual|Optimized|Special 125|Special 216 (CLUT)|Special 252"},
+        {16, 16, 16, "Black&White", "Gray 16|Gray 4|Individual|Optimized|Source|System 16|System Gray 4",
+         "Gray 236|Gray 256|Special 125|Special 216 (CLUT)|Special 252"},
+        {256, 216, 2, "Black&White|Optimized", "Gray 16|Gray 4|System 16|System Gray 4",
+         "Gray 236|Gray 256|Individual|Source|Special 125|Special 216 (CLUT)|Special 252"},
+        {0, 216, 252, "Black&White", "Gray 16|Gray 4|System 16|System Gray 4",
+         "Gray 236|Gray 256|Individual|Optimized|Special 125|Special 216 (CLUT)|Special 252"},
+    };
+    for (const TCase& c : cases) {
+        ComboPaletteSelection = {0, 7, 14};
+        PaletteSelection = TrueColorSelection;
+        TPaletteCombos combos;
+        FillPaletteCombos(combos, c.source, c.individual, c.optimized, false);
+        EXPECT_EQ(combos.Items[0].join('|'), c.bits1) << c.source;
+        EXPECT_EQ(combos.Items[1].join('|'), c.bits4) << c.source;
+        EXPECT_EQ(combos.Items[2].join('|'), c.bits8) << c.source;
+        // The remembered rows win over the defaults; the 24-bit radio stays ticked.
+        EXPECT_EQ(combos.Items[2][combos.Selected[2]], "Special 216 (CLUT)");
+        EXPECT_EQ(combos.Items[1][combos.Selected[1]], "System 16");
+        EXPECT_EQ(combos.CheckedDepth, 3);
+    }
+
+    // A chosen individual palette moves to the depth its size fits, and its radio with it.
+    ComboPaletteSelection = {0, 7, 14};
+    PaletteSelection = 17;
+    TPaletteCombos combos;
+    FillPaletteCombos(combos, 0, 16, 252, true);
+    EXPECT_EQ(combos.CheckedDepth, 1);
+    EXPECT_EQ(combos.Items[1][combos.Selected[1]], "Individuell");
+    ReadPaletteSelection(combos);
+    EXPECT_EQ(PaletteSelection, 9);
+    // Rows are matched by either name, so a list refilled in the other language keeps its choice.
+    FillPaletteCombos(combos, 0, 16, 252, false);
+    EXPECT_EQ(combos.Items[1][combos.Selected[1]], "Individual");
+    ReadPaletteSelection(combos);
+    EXPECT_EQ(PaletteSelection, 9);
+    EXPECT_EQ(ComboPaletteSelection[1], 9);
+    // A source choice with a 24-bit source is listed nowhere: the radios stay as they were.
+    PaletteSelection = 16;
+    combos.CheckedDepth = 3;
+    FillPaletteCombos(combos, 0, 216, 252, false);
+    EXPECT_EQ(combos.CheckedDepth, 3);
+    ComboPaletteSelection = {0, 7, 14};
+    PaletteSelection = TrueColorSelection;
+}
+
+TEST(Pipeline, MemoryNeedAndItsQuestion) {
+    EXPECT_EQ(MemoryNeed(2000 * 2000, 1000, 1000), 15000000);
+    EXPECT_EQ(MemoryNeed(1000 * 1000, 500, 500), 3750000);
+    EXPECT_EQ(MemoryNeed(1000 * 1000, 2000, 2000), 24000000);
+    EXPECT_EQ(MemoryNeed(60000LL * 60000, 60000, 60000), 6LL * 60000 * 60000);  // 64 bits
+    EXPECT_TRUE(MemoryWarningText(15000000, false, QLocale::c()).contains("is 14.3 MB. "));
+    EXPECT_TRUE(MemoryWarningText(24000000, true, QLocale(QLocale::German)).contains("bei 22,9 MB. "));
+    EXPECT_TRUE(MemoryWarningText(8388608, false, QLocale::c()).contains(" is 8 MB. "));
+}
+
+// The stages as the engine's own calls, for comparison.
+std::unique_ptr<TPixelGraphic> ByHand(const TPixelGraphic& source, const TPipelineSettings& s) {
+    auto current = std::make_unique<TPixelGraphic>();
+    current->SetSize(s.Width, s.Height, DepthClass::Bits24);
+    current->SetStretchMode(s.StretchMode);
+    int sw = source.GetWidth(), sh = source.GetHeight();
+    if (s.MinimizeInterference && sw == 2 * s.Width + 1) sw = 2 * s.Width;
+    if (s.MinimizeInterference && sh == 2 * s.Height + 1) sh = 2 * s.Height;
+    StretchRect(*current, {0, 0, s.Width, s.Height}, source, {0, 0, sw, sh});
+    if (s.Sharpen > 0) {
+        auto next = std::make_unique<TPixelGraphic>();
+        next->SetSize(s.Width, s.Height, DepthClass::Bits24);
+        TConvFilter filter;
+        filter.SetSharpenKernel(TBlurKind::bkTriangle, false, 0.75L, s.Sharpen);
+        ApplyFilter(*next, filter, *current);
+        current = std::move(next);
+    }
+    if (s.DoBorder) {
+        auto next = std::make_unique<TPixelGraphic>();
+        next->SetSize(s.Width, s.Height, DepthClass::Bits24);
+        BorderFrom(*next, s.BorderEllipse, s.BorderWidth, s.BorderColor, *current);
+        current = std::move(next);
+    }
+    if (s.Row.Depth == DepthClass::Bits24) return current;
+    auto mapped = std::make_unique<TPixelGraphic>();
+    mapped->SetSize(s.Width, s.Height, s.Row.Depth);
+    mapped->SetDither(s.Dithering);
+    mapped->SetRGBWeighting(s.RGBWeighting);
+    if (s.Row.Optimized)
+        CreateOptimizedPalette(*mapped, *current, s.OptimizedPaletteSize, s.OptimizedPaletteIncludeSys && s.OptimizedPaletteSize > 16);
+    else if (s.Row.Individual) {
+        mapped->SetPaletteCount(static_cast<int>(s.IndividualPalette.size()));
+        for (int i = 0; i < mapped->GetPaletteCount(); ++i) mapped->SetPaletteEntry(i, s.IndividualPalette[i]);
+    } else
+        mapped->SetPaletteIdent(s.Row.Ident);
+    mapped->SetFastUnknownPalette(s.FastUnknownPalette);
+    StretchFrom(*mapped, *current);
+    return mapped;
+}
+
+void FillPhoto(TPixelGraphic& photo, int width, int height) {
+    photo.SetSize(width, height, DepthClass::Bits24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            photo.SetPixelColor(x, y, MakeRGB((x * 37 + y * 11) & 255, (x * y) & 255, (255 - x * 5 + y * 3) & 255));
+}
+
+TEST(Pipeline, StagesGiveTheEnginesPixels) {
+    TPixelGraphic photo;
+    FillPhoto(photo, 101, 61);
+    struct TCase {
+        int width, height, sharpen, row, optimized;
+        bool border, oval, interference, dither;
+        TStretchMode mode;
+    };
+    const TCase cases[] = {
+        {50, 30, 50, 19, 252, false, false, true, true, TStretchMode::smPrecise},
+        {50, 30, 0, 19, 252, false, false, false, true, TStretchMode::smFast},
+        {120, 70, 100, 18, 252, true, true, false, true, TStretchMode::smPrecise},
+        {40, 25, 30, 10, 16, true, false, false, false, TStretchMode::smPrecise},
+        {33, 20, 1, 3, 2, false, false, false, true, TStretchMode::smFast},
+        {50, 30, 50, 12, 252, false, false, true, true, TStretchMode::smPrecise},
+        {50, 30, 50, 17, 252, false, false, true, true, TStretchMode::smPrecise},
+        {0, 30, 50, 14, 252, false, false, true, true, TStretchMode::smPrecise},
+    };
+    for (const TCase& c : cases) {
+        TPipelineSettings s;
+        s.Width = c.width;
+        s.Height = c.height;
+        s.MinimizeInterference = c.interference;
+        s.StretchMode = c.mode;
+        s.Sharpen = c.sharpen;
+        s.DoBorder = c.border;
+        s.BorderWidth = 7;
+        s.BorderColor = 0x3366CC;
+        s.BorderEllipse = c.oval;
+        s.Row = PaletteTable[c.row];
+        s.OptimizedPaletteSize = c.optimized;
+        s.Dithering = c.dither;
+        const auto special = StandardPalette(TPaletteIdent::pSpecial216);
+        s.IndividualPalette.assign(special.begin(), special.end());
+        const auto result = RunPipeline(photo, s, {});
+        const auto expected = ByHand(photo, s);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->GetWidth(), expected->GetWidth());
+        ASSERT_EQ(result->GetHeight(), expected->GetHeight());
+        EXPECT_EQ(result->GetDepthClass(), expected->GetDepthClass());
+        EXPECT_TRUE(std::equal(result->Palette().begin(), result->Palette().end(), expected->Palette().begin(),
+                               expected->Palette().end())) << c.row;
+        for (int y = 0; y < result->GetHeight(); ++y) {
+            const auto a = result->ScanLine(y), b = expected->ScanLine(y);
+            ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "row " << c.row << " line " << y;
+        }
+    }
+}
+
+// The window's pipeline, its timer driven from the test.
+class WindowPipeline : public testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaultSettings();
+        Language = LangEnglish;
+        FillPhoto(photo, 300, 200);
+        form.FormCreate({});
+        form.ApplyLanguage();
+        form.SourcePGImage->AssignPixelGraphic(&photo);
+        form.UpdateControls(nullptr, true, true);
+    }
+    void TearDown() override { MemWarning = 8; }
+    TPixelGraphic photo;
+    TVNMainForm form;
+};
+
+TEST_F(WindowPipeline, AChangeWaitsThenOneRunGivesTheResult) {
+    EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "150");
+    EXPECT_EQ(form.ResultHeightPixelsEdit->text(), "100");
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+    EXPECT_EQ(form.ThreadStartTimer->interval(), 1500);
+    EXPECT_EQ(form.StatusBar->PanelText(0), "WAITING");
+    EXPECT_FALSE(form.ResultSaveToFileAsBitBtn->isEnabled());
+
+    form.ResultWidthPercentEdit->setFocus();
+    form.ResultWidthPercentEdit->setText("10");  // typed: the handler runs with the edit as sender
+    EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "30");
+    EXPECT_EQ(form.ResultHeightPercentEdit->text(), "10");
+    EXPECT_EQ(form.ResultHeightPixelsEdit->text(), "20");
+    EXPECT_EQ(form.ThreadStartTimer->interval(), 1500);
+
+    form.ThreadStartTimerTimer();
+    EXPECT_FALSE(form.ThreadStartTimer->isActive());
+    const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetWidth(), 30);
+    EXPECT_EQ(result->GetHeight(), 20);
+    EXPECT_EQ(form.StatusBar->PanelText(0), "READY");
+    EXPECT_TRUE(form.ResultSaveToFileAsBitBtn->isEnabled());
+    EXPECT_EQ(WidthPercent, 10.0L);
+
+    // A letter typed into a percent edit: "0", selected, and 0 pixels.
+    form.ResultWidthPercentEdit->setText("1x");
+    EXPECT_EQ(form.ResultWidthPercentEdit->text(), "0");
+    EXPECT_EQ(form.ResultWidthPercentEdit->selectedText(), "0");
+    EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "0");
+    // A 0-pixel result ends ready, with the result commands off.
+    form.ThreadStartTimerTimer();
+    EXPECT_EQ(form.StatusBar->PanelText(0), "READY");
+    EXPECT_FALSE(form.ResultSaveToFileAsBitBtn->isEnabled());
+}
+
+TEST_F(WindowPipeline, AChangeDuringARunAbortsItAndTheTimerRetries) {
+    bool changed = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.ResultWidthPercentEdit->setFocus();
+        form.ResultWidthPercentEdit->setText("20");
+        changed = true;
+        form.ThreadStartTimerTimer();  // fires while the first run is still on the stack
+        EXPECT_TRUE(form.ThreadStartTimer->isActive());
+        EXPECT_EQ(form.ThreadStartTimer->interval(), 100);
+    });
+    form.ThreadStartTimerTimer();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(form.StatusBar->PanelText(0), "WAITING");
+    EXPECT_TRUE(form.ResultPGImage->GetPixelGraphic()->GetEmpty());  // the aborted run is dropped
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+    form.ThreadStartTimerTimer();
+    EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 60);
+    EXPECT_EQ(form.StatusBar->PanelText(0), "READY");
+}
+
+TEST_F(WindowPipeline, NoToTheMemoryQuestionAndAnErrorRunNothing) {
+    MemWarning = 1;
+    form.ResultWidthPercentEdit->setFocus();
+    form.ResultWidthPercentEdit->setText("400");
+    QTimer::singleShot(0, &form, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    });
+    form.ThreadStartTimerTimer();
+    EXPECT_FALSE(form.ThreadStartTimer->isActive());
+    EXPECT_EQ(form.StatusBar->PanelText(0), "WAITING");
+    EXPECT_TRUE(form.ResultPGImage->GetPixelGraphic()->GetEmpty());
+
+    // A negative size reaches the engine, which refuses it; no retry follows.
+    MemWarning = 1024;
+    form.ResultWidthPixelsEdit->setFocus();
+    form.ResultWidthPixelsEdit->setText("-5");
+    EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "-5");
+    EXPECT_THROW(form.ThreadStartTimerTimer(), std::exception);
+    EXPECT_FALSE(form.ThreadStartTimer->isActive());
+    EXPECT_EQ(form.StatusBar->PanelText(0), "WAITING");
+}
+
+TEST_F(WindowPipeline, ControlsFollowTheSourceAndThePalette) {
+    EXPECT_TRUE(form.Result8BitRB->isEnabled());
+    EXPECT_EQ(form.SourceSizeLabel->text(), "Width: 300; Height: 200");
+    EXPECT_EQ(form.SourceColorLabel->text(), "Bits per pixel: 24; Max. colors: 16777216");
+    EXPECT_EQ(form.ResultPalette8BitComboBox->currentText(), "Special 216 (CLUT)");
+    EXPECT_FALSE(form.ResultDitheringCB->isVisible() && form.isVisible());
+    // Choosing a grey palette shows the weighting box, a 24-bit result hides dithering.
+    form.ResultPalette8BitComboBox->setFocus();
+    form.ResultPalette8BitComboBox->setCurrentText("Gray 256");
+    EXPECT_TRUE(form.Result8BitRB->isChecked());
+    EXPECT_EQ(PaletteSelection, 12);
+    EXPECT_FALSE(form.ResultRGBWeightingCB->isHidden());
+    EXPECT_FALSE(form.ResultDitheringCB->isHidden());
+    form.Result24BitRB->setFocus();
+    form.Result24BitRB->click();
+    EXPECT_EQ(PaletteSelection, 19);
+    EXPECT_TRUE(form.ResultDitheringCB->isHidden());
+    // A 301-pixel-wide source at 150 pixels offers interference minimising.
+    EXPECT_TRUE(form.InterferenceCB->isHidden());
+    TPixelGraphic odd;
+    FillPhoto(odd, 301, 200);
+    form.SourcePGImage->AssignPixelGraphic(&odd);
+    form.UpdateControls(nullptr, true, true);
+    EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "150");
+    EXPECT_FALSE(form.InterferenceCB->isHidden());
+    // An empty source disables the result page and hides the box again.
+    form.SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
+    form.UpdateControls(nullptr, true, true);
+    EXPECT_FALSE(form.Result8BitRB->isEnabled());
+    EXPECT_TRUE(form.InterferenceCB->isHidden());
+    EXPECT_TRUE(form.SourceSizeLabel->text().isEmpty());
+}
+
+TEST(SaveHints, AtMostOneHintByFormatAndPicture) {
+    struct TCase {
+        const char* ext;
+        DepthClass depth;
+        TPaletteIdent ident;
+        const char* starts;  // empty: no hint
+    };
+    using enum TPaletteIdent;
+    const TCase cases[] = {
+        {"jpg", DepthClass::Bits24, pTrueColor, ""},      {"jpg", DepthClass::Bits8, pGray256, ""},
+        {"jpeg", DepthClass::Bits4, pSys16, "The JPG"},   {"jif", DepthClass::Bits8, pSpecial216, "The JPG"},
+        {"ppm", DepthClass::Bits8, pGray256, "The PPM"},  {"ppm", DepthClass::Bits24, pTrueColor, ""},
+        {"pgm", DepthClass::Bits8, pGray256, ""},         {"pgm", DepthClass::Bits8, pGray236, "The PGM"},
+        {"pgm", DepthClass::Bits24, pTrueColor, "The PGM"}, {"pbm", DepthClass::Bits1, pBlackWhite, ""},
+        {"pbm", DepthClass::Bits1, pUnknown, "The PBM"},  {"bmp", DepthClass::Bits4, pSys16, ""},
+        {"png", DepthClass::Bits1, pUnknown, ""},
+    };
+    for (const TCase& c : cases) {
+        TPixelGraphic result;
+        result.SetSize(2, 2, c.depth);
+        if (c.depth != DepthClass::Bits24) result.SetPaletteIdent(c.ident == pUnknown ? pBlackWhite : c.ident);
+        if (c.ident == pUnknown) result.SetPaletteEntry(0, 0x123456);
+        const QString hint = TVNMainForm::SaveHint(c.ext, result, false);
+        EXPECT_TRUE(*c.starts ? hint.startsWith(c.starts) : hint.isEmpty()) << c.ext << " " << hint.toStdString();
+    }
+    TPixelGraphic oneBit;
+    oneBit.SetSize(2, 2, DepthClass::Bits1);
+    oneBit.SetPaletteIdent(TPaletteIdent::pBlackWhite);
+    oneBit.SetPaletteEntry(0, 0x123456);
+    EXPECT_EQ(MessageLabelText(TVNMainForm::SaveHint("pbm", oneBit, false)),
+              "The PBM-format is specially suited to save Black&White graphics.\n\nSave anyway?");
+    EXPECT_TRUE(TVNMainForm::SaveHint("pbm", oneBit, true).startsWith(QString::fromUtf8("Das PBM-Format")));
+}
+
+}  // namespace
+
+namespace {
+
+// Run by tests/app/program-test.sh after the program has saved a result: the saved file holds
+// the engine's stages for the source and the settings the program stored at exit.
+TEST(WholeProgram, TheSavedResultHasTheStagesPixels) {
+    const QString source = qEnvironmentVariable("VARNELO_PROGRAM_SOURCE");
+    const QString saved = qEnvironmentVariable("VARNELO_PROGRAM_RESULT");
+    const QString settingsFile = qEnvironmentVariable("VARNELO_PROGRAM_SETTINGS");
+    if (source.isEmpty() || saved.isEmpty() || settingsFile.isEmpty()) GTEST_SKIP() << "run by the program test";
+    SetDefaultSettings();
+    QSettings store(settingsFile, QSettings::NativeFormat);
+    ReadSettings(store);
+    TPixelGraphic photo, result;
+    LoadFromFile(photo, source.toStdString());
+    LoadFromFile(result, saved.toStdString());
+    const QLocale c = QLocale::c();
+    TPipelineSettings s = CurrentPipelineSettings(
+        PercentToPixels(photo.GetWidth(), ParseDecimal(FloatToText(WidthPercent, c), c).value()),
+        PercentToPixels(photo.GetHeight(), ParseDecimal(FloatToText(HeightPercent, c), c).value()), MinimizeInterference);
+    const auto expected = ByHand(photo, s);
+    ASSERT_EQ(result.GetWidth(), expected->GetWidth());
+    ASSERT_EQ(result.GetHeight(), expected->GetHeight());
+    ASSERT_EQ(result.GetDepthClass(), expected->GetDepthClass());
+    for (int y = 0; y < result.GetHeight(); ++y) {
+        const auto a = result.ScanLine(y), b = expected->ScanLine(y);
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "line " << y;
+    }
+}
+
+}  // namespace

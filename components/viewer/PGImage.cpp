@@ -344,6 +344,14 @@ void TPGImage::resizeEvent(QResizeEvent* event) {
     ArrangePicBox(true);
 }
 
+// A move lays out again as a resize does: the scroll positions go back to their start.
+void TPGImage::moveEvent(QMoveEvent* event) {
+    QAbstractScrollArea::moveEvent(event);
+    if (box_->width() == 0 && box_->height() == 0) return;
+    box_->setGeometry(0, 0, 0, 0);
+    ArrangePicBox(true);
+}
+
 void TPGImage::scrollContentsBy(int dx, int dy) {
     if (inArrange_) return;
     viewport()->scroll(dx, dy);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ViewerFixture.h"
+#include "tests/TempFolder.h"
+#include "engine/formats/LoadSave.h"
 #include "engine/core/Errors.h"
 #include "platform/Cursors.h"
 
@@ -186,6 +188,47 @@ TEST(Viewer, CursorIsTheBoxsOwnUntilThePictureCanScroll) {
     viewer->PicBoxOnSetCursor = [](void*, QCursor& cursor) { cursor = QCursor(Qt::WaitCursor); };
     QTest::mouseMove(viewer->GetPicBox(), QPoint(30, 30));
     EXPECT_EQ(viewer->GetPicBox()->cursor().shape(), Qt::WaitCursor);
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+TEST(Viewer, LoadingAndSavingFilesKeepTheNameOnlyOnSuccess) {
+    const TTempFolder folder;
+    const QString picturePath = QString::fromStdString((folder / "picture.bmp").string());
+    SaveToFile(*PatternPicture(6, 4), folder / "picture.bmp");
+    auto viewer = MakeViewer(100, 100);
+    viewer->SetBackGroundColor(MakeRGB(1, 2, 3));
+    viewer->SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+    int progress = 0;
+    viewer->OnPixelGraphicProgress = [&](void*, int, int, bool&) { ++progress; };
+    viewer->SetFileName(picturePath);  // writing the name loads the file
+    ASSERT_NE(viewer->GetPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->GetPixelGraphic()->GetPixelColor(5, 3), PatternColor(5, 3));
+    EXPECT_EQ(viewer->GetPixelGraphic()->GetBackGroundColor(), MakeRGB(1, 2, 3));
+    EXPECT_EQ(viewer->GetPixelGraphic()->GetReadWarningAction(), TPGWarningAction::pgwaIgnore);
+    EXPECT_EQ(progress, 0);  // the load's own progress is not passed on
+    EXPECT_EQ(viewer->GetFileName(), picturePath);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A failed load leaves the viewer empty, without a name, and the cursor as it was.
+    EXPECT_ANY_THROW(viewer->LoadFromFile(QString::fromStdString((folder / "missing.bmp").string())));
+    EXPECT_EQ(viewer->GetPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->GetFileName(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(viewer->GetPicBox()->size(), QSize(0, 0));
+
+    viewer->SetPixelGraphic(PatternPicture(3, 2));
+    const QString saved = QString::fromStdString((folder / "saved.png").string());
+    viewer->SaveToFile(saved);
+    EXPECT_EQ(viewer->GetFileName(), saved);
+    EXPECT_ANY_THROW(viewer->SaveToFile(QString::fromStdString((folder / "no-such-folder" / "x.png").string())));
+    EXPECT_EQ(viewer->GetFileName(), "");
 }
 
 }  // namespace

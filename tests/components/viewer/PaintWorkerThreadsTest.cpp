@@ -272,5 +272,27 @@ TEST(PaintWorker, CopyThatCannotBeMadeShowsTheEmptyFrameWithoutAClock) {
     EXPECT_EQ(huge->PaintPixelGraphic(), nullptr);
 }
 
+TEST(PaintWorker, ChangeOfDisplayDepthDecidesAgain) {
+    auto viewer = MakeViewer(60, 50);
+    viewer->SetPixelGraphic(PatternPicture(30, 20));
+    viewer->viewport()->repaint();
+    EXPECT_EQ(viewer->PaintPixelGraphic(), nullptr);  // 24 bits on a true-colour screen: drawn as it is
+    const ScreenDepth depth(4);
+    viewer->DisplayChanged();
+    ASSERT_TRUE(WaitFor([&] {
+        viewer->viewport()->repaint();
+        return viewer->PaintPixelGraphic() != nullptr;
+    }));
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetDepthClass(), DepthClass::Bits4);
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetPaletteIdent(), P::pSys16);
+    // UseThread off stops the worker; the next paint builds the copy inside itself.
+    viewer->SetUseThread(false);
+    EXPECT_EQ(viewer->PaintPixelGraphic() != nullptr, true);
+    viewer->SetPixelGraphic(PatternPicture(31, 20));
+    viewer->viewport()->repaint();
+    ASSERT_NE(viewer->PaintPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetWidth(), 31);
+}
+
 }  // namespace
 }  // namespace varnelo

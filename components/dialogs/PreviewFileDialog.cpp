@@ -133,7 +133,8 @@ protected:
         if (const TPixelGraphic* picture = owner_.previewGraphic_.get()) {
             const TPreviewSize size = PreviewSizeInBox(picture->GetWidth(), picture->GetHeight(), r - l - 4, b - t - 4);
             const int left = (l + r - size.Width) / 2, top = (t + b - size.Height) / 2;
-            DrawDC(painter, {left, top, left + size.Width, top + size.Height}, *picture, QPainter::CompositionMode_Source);
+            // The worker has already shrunk the picture to the box: this only copies it.
+            painter.drawImage(QRect(left, top, size.Width, size.Height), PictureToQImage(*picture));
         }
         if (owner_.ProgressClockVisible && owner_.clock_)
             painter.drawImage(QPoint((l + r) / 2 - 8, (t + b) / 2 - 8),
@@ -317,6 +318,8 @@ void TPGOpenDialog::Attach(QFileDialog& dialog) {
         grid->addWidget(area, 0, grid->columnCount(), grid->rowCount(), 1);
     else
         dialog.layout()->addWidget(area);
+    // The dialog took its size before the preview column was there.
+    dialog.resize(dialog.size().expandedTo(dialog.sizeHint()));
     connect(&dialog, &QFileDialog::currentChanged, this, &TPGOpenDialog::SelectionChanged);
     connect(&dialog, &QFileDialog::filterSelected, this, &TPGOpenDialog::TypeChanged);
 }

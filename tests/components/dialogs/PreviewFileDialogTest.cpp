@@ -143,6 +143,9 @@ TEST_F(DialogTest, SelectionShowsThePreviewAndTheHeaderLines) {
         EXPECT_EQ(ColorAt(preview, boxWidth / 2, 2), TRGB{0x0000FF});
         const QImage shown = box->grab().toImage();
         EXPECT_EQ(shown.pixelColor(box->width() / 2, box->height() / 2), QColor(255, 0, 0));
+        // Also where the box is painted as a part of the whole window.
+        const QPoint centre = box->mapTo(&window, QPoint(box->width() / 2, box->height() / 2));
+        EXPECT_EQ(window.grab().toImage().pixelColor(centre), QColor(255, 0, 0));
         EXPECT_EQ(shown.pixelColor(box->width() / 2, 3), box->palette().color(QPalette::Button));  // above the picture
         EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::black));
         EXPECT_EQ(shown.pixelColor(box->width() - 1, box->height() - 1), QColor(Qt::white));

@@ -225,7 +225,7 @@ void TPGOpenDialog::Retire(std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> w
 }
 
 void TPGOpenDialog::SweepWorkers() {
-    std::erase_if(retired_, [](const auto& worker) { return worker->isFinished() && worker->wait(QDeadlineTimer(StopWaitMilliseconds)); });
+    std::erase_if(retired_, [](const auto& worker) { return worker->isFinished() && worker->Join(QDeadlineTimer(StopWaitMilliseconds)); });
     if (clock_ && (!previewThread_ || previewThread_->isFinished())) {
         clock_.reset();
         if (previewBox_ != nullptr) previewBox_->update();
@@ -235,22 +235,20 @@ void TPGOpenDialog::SweepWorkers() {
 void TPGOpenDialog::StopWorkers() {
     if (previewThread_) Retire(std::move(previewThread_));
     for (auto& worker : retired_) worker->requestInterruption();
-    std::erase_if(retired_, [](const auto& worker) { return worker->wait(QDeadlineTimer(StopWaitMilliseconds)); });
+    std::erase_if(retired_, [](const auto& worker) { return worker->Join(QDeadlineTimer(StopWaitMilliseconds)); });
 }
 
 bool TPGOpenDialog::event(QEvent* event) {
-    if (event->type() == TPGPreviewProgressEvent::EventType()) {
-        const auto* progress = static_cast<TPGPreviewProgressEvent*>(event);
+    if (const auto* progress = PreviewEventOf<TPGPreviewProgressEvent>(event)) {
         if (window_ && progress->Build == build_) {
             clock_ = TProgressClock{progress->Phase, progress->Percent};
             if (previewBox_ != nullptr) previewBox_->update();
         }
         return true;
     }
-    if (event->type() == TPGPreviewReadyEvent::EventType()) {
+    if (auto* ready = PreviewEventOf<TPGPreviewReadyEvent>(event)) {
         // A preview of a file that is no longer selected is freed with its event; the
         // worker of the current file goes on.
-        auto* ready = static_cast<TPGPreviewReadyEvent*>(event);
         if (window_ && ready->Build == build_) {
             previewGraphic_ = std::move(ready->Picture);
             clock_.reset();

@@ -24,8 +24,10 @@ QEvent::Type TPGPreviewReadyEvent::EventType() {
 
 void TPreviewInbox::Post(QEvent* event) {
     std::lock_guard lock(mutex_);
-    if (receiver_ != nullptr)
+    if (receiver_ != nullptr) {
+        HandOver(event);
         QCoreApplication::postEvent(receiver_, event);
+    }
     else
         delete event;
 }
@@ -47,7 +49,11 @@ TPreviewSize PreviewSizeInBox(int width, int height, int boxWidth, int boxHeight
 
 TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread(bool noWork, std::shared_ptr<TPreviewInbox> inbox,
                                                                        TPreviewRequest request)
-    : noWork_(noWork), inbox_(std::move(inbox)), request_(std::move(request)) {}
+    : noWork_(noWork), inbox_(std::move(inbox)), request_(std::move(request)) {
+    // The joiner takes over what the thread wrote, up to Qt's own last look at the object
+    // while it announces the end.
+    connect(this, &QThread::finished, this, [this] { HandOver(this); }, Qt::DirectConnection);
+}
 
 void TCreateOpenSaveDialogPaintPGThread::Progress(int step, int max, bool& abort) {
     if (max > 0) {
@@ -72,25 +78,31 @@ std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::StretchedInto
     return target;
 }
 
-std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::Reduced(std::unique_ptr<TPixelGraphic> picture) {
+std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::Reduced(const TPixelGraphic& picture) {
     const int bits = request_.ScreenBits;
-    if (bits > 8) return picture;
+    if (bits > 8) return nullptr;
     auto reduced = std::make_unique<TPixelGraphic>();
     if (bits < 8) {
-        reduced->SetSize(picture->GetWidth(), picture->GetHeight(), DepthClass::Bits4);
+        reduced->SetSize(picture.GetWidth(), picture.GetHeight(), DepthClass::Bits4);
         reduced->SetPaletteIdent(TPaletteIdent::pSys16);
-        return StretchedInto(std::move(reduced), *picture);
+        return StretchedInto(std::move(reduced), picture);
     }
-    reduced->SetSize(picture->GetWidth(), picture->GetHeight(), DepthClass::Bits8);
-    const bool trueColor = picture->GetDepthClass() == DepthClass::Bits24;
+    reduced->SetSize(picture.GetWidth(), picture.GetHeight(), DepthClass::Bits8);
+    const bool trueColor = picture.GetDepthClass() == DepthClass::Bits24;
     const TPaletteIdent choice = trueColor ? request_.Palette8BitSys24BitGraphic : request_.Palette8BitSys8BitGraphic;
     if (choice == TPaletteIdent::pOptimized252Sys16)
-        CreateOptimizedPalette(*reduced, *picture, 252, true);  // before a progress handler: it neither reports nor stops
+        CreateOptimizedPalette(*reduced, picture, 252, true);  // before a progress handler: it neither reports nor stops
     else if (!trueColor && choice == TPaletteIdent::pSource)
-        CopyPaletteFrom(*reduced, *picture);
+        CopyPaletteFrom(*reduced, picture);
     else
         reduced->SetPaletteIdent(choice);
-    return StretchedInto(std::move(reduced), *picture);
+    return StretchedInto(std::move(reduced), picture);
+}
+
+bool TCreateOpenSaveDialogPaintPGThread::Join(QDeadlineTimer deadline) {
+    if (!wait(deadline)) return false;
+    TakeOver(this);
+    return true;
 }
 
 void TCreateOpenSaveDialogPaintPGThread::run() {
@@ -110,15 +122,23 @@ void TCreateOpenSaveDialogPaintPGThread::run() {
         picture->SetFastRead(true);
         LoadFromFile(*picture, request_.FileName);
         picture->OnProgress = {};
+        // The pictures a step has replaced are freed only after the delivery: freeing a
+        // large one takes long enough to be seen.
+        std::vector<std::unique_ptr<TPixelGraphic>> spent;
+        auto replace = [&](std::unique_ptr<TPixelGraphic> next) {
+            spent.push_back(std::move(picture));
+            picture = std::move(next);
+        };
         if (!isInterruptionRequested()) {
             const TPreviewSize size = PreviewSizeInBox(picture->GetWidth(), picture->GetHeight(), request_.BoxWidth, request_.BoxHeight);
             if (size.Width != picture->GetWidth() || size.Height != picture->GetHeight()) {
                 auto shrunk = std::make_unique<TPixelGraphic>();
                 shrunk->SetSize(size.Width, size.Height, DepthClass::Bits24);
                 shrunk->SetStretchMode(request_.StretchMode);
-                picture = StretchedInto(std::move(shrunk), *picture);
+                replace(StretchedInto(std::move(shrunk), *picture));
             }
-            if (!isInterruptionRequested()) picture = Reduced(std::move(picture));
+            if (!isInterruptionRequested())
+                if (auto reduced = Reduced(*picture)) replace(std::move(reduced));
         }
         if (!isInterruptionRequested() && !picture->GetEmpty())
             inbox_->Post(new TPGPreviewReadyEvent(request_.Build, std::move(picture)));

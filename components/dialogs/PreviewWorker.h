@@ -3,6 +3,7 @@
 // shrinks it to the preview box and reduces it to the screen's colours, reporting progress
 // and delivering the picture by events posted to the dialog.
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QThread>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "engine/color/PaletteIdent.h"
 #include "engine/image/PixelGraphic.h"
+#include "platform/HandOver.h"
 
 class QObject;
 
@@ -39,12 +41,21 @@ public:
     std::unique_ptr<TPixelGraphic> Picture;
 };
 
+// The preview event of type T that event is, or nullptr. The receiver reads an event only
+// through this: it takes over what the worker wrote before it posted.
+template <class T>
+T* PreviewEventOf(QEvent* event) {
+    TakeOver(event);  // first: even the type was written on the worker's thread
+    return event->type() == T::EventType() ? static_cast<T*>(event) : nullptr;
+}
+
 // Where workers post. The dialog closes it before it goes, so that a worker still ending
 // then posts nowhere.
 class TPreviewInbox {
 public:
     explicit TPreviewInbox(QObject* receiver) : receiver_(receiver) {}
-    // Posts the event to the receiver, or deletes it once the inbox is closed.
+    // Posts the event to the receiver (handing over everything written before), or deletes
+    // it once the inbox is closed.
     void Post(QEvent* event);
     void Close();
 
@@ -74,7 +85,8 @@ struct TPreviewSize {
 TPreviewSize PreviewSizeInBox(int width, int height, int boxWidth, int boxHeight);
 
 class TCreateOpenSaveDialogPaintPGThread : public QThread {
-    Q_OBJECT
+    // No Q_OBJECT: the worker declares no signals, and Qt would read a meta object generated
+    // for it as the thread ends, after its last hand-over to the joiner.
 public:
     // A worker with noWork ends at once and posts nothing.
     TCreateOpenSaveDialogPaintPGThread(bool noWork, std::shared_ptr<TPreviewInbox> inbox, TPreviewRequest request);
@@ -83,14 +95,17 @@ public:
     // the percent changed and either a new 100 ms interval of the clock began or the percent
     // entered a new block of 16; abort := the stop request.
     void Progress(int step, int max, bool& abort);
+    // Waits for the end within the bound; true when the worker has ended, and then all it
+    // wrote is the caller's to read or free.
+    bool Join(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 protected:
     void run() override;
 
 private:
-    // The picture in the screen's colours: 4-bit system colours below 8 bits, 8 bits with
-    // the palette the request names at 8 bits, unchanged above.
-    std::unique_ptr<TPixelGraphic> Reduced(std::unique_ptr<TPixelGraphic> picture);
+    // The picture in the screen's colours (4-bit system colours below 8 bits, 8 bits with
+    // the palette the request names at 8 bits), or nullptr above 8 bits.
+    std::unique_ptr<TPixelGraphic> Reduced(const TPixelGraphic& picture);
     // target, sized and given its palette, receives source resampled, as the next phase.
     std::unique_ptr<TPixelGraphic> StretchedInto(std::unique_ptr<TPixelGraphic> target, const TPixelGraphic& source);
 

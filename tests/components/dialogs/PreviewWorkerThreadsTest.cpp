@@ -22,14 +22,13 @@ struct TCollector : QObject {
     std::vector<std::unique_ptr<TPixelGraphic>> pictures;
     std::function<void()> onProgress;
     bool event(QEvent* event) override {
-        if (event->type() == TPGPreviewProgressEvent::EventType()) {
-            const auto* p = static_cast<TPGPreviewProgressEvent*>(event);
+        if (const auto* p = PreviewEventOf<TPGPreviewProgressEvent>(event)) {
             progress.emplace_back(16 * p->Phase + p->SubPhase, p->Percent);
             if (onProgress) onProgress();
             return true;
         }
-        if (event->type() == TPGPreviewReadyEvent::EventType()) {
-            pictures.push_back(std::move(static_cast<TPGPreviewReadyEvent*>(event)->Picture));
+        if (auto* ready = PreviewEventOf<TPGPreviewReadyEvent>(event)) {
+            pictures.push_back(std::move(ready->Picture));
             return true;
         }
         return QObject::event(event);
@@ -43,7 +42,7 @@ void RunWorker(TCollector& collector, TPreviewRequest request, bool noWork = fal
         if (!collector.progress.empty() && collector.progress.size() == 1 && request.Build == 99) worker.requestInterruption();
     };
     worker.start();
-    while (!worker.wait(1)) QCoreApplication::sendPostedEvents(&collector);
+    while (!worker.Join(QDeadlineTimer(1))) QCoreApplication::sendPostedEvents(&collector);
     QCoreApplication::sendPostedEvents(&collector);
 }
 
@@ -172,7 +171,7 @@ TEST_F(PreviewWorkerTest, DeliveryNobodyTakesIsFreed) {
     auto inbox = std::make_shared<TPreviewInbox>(lost.get());
     TCreateOpenSaveDialogPaintPGThread worker(false, inbox, Request("small.bmp"));
     worker.start();
-    ASSERT_TRUE(worker.wait(5000));
+    ASSERT_TRUE(worker.Join(QDeadlineTimer(5000)));
     lost.reset();  // its posted events go with it
     inbox->Close();
     inbox->Post(new TPGPreviewReadyEvent(1, std::make_unique<TPixelGraphic>()));

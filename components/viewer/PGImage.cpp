@@ -2,13 +2,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -59,20 +55,14 @@ TPicBox::TPicBox(TPGImage* viewer) : QWidget(viewer->viewport()), viewer_(viewer
 void TPicBox::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     pressed_ = event->button() == Qt::LeftButton;
-    pressAt_ = p;
-    if (DragMode == TDragMode::dmAutomatic && event->button() == Qt::LeftButton) return;
+    if (Drag.Press(*event)) return;
     if (ViewerMouseDown) ViewerMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
     if (UserMouseDown) UserMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TPicBox::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    if (DragMode == TDragMode::dmAutomatic && pressed_ && (event->buttons() & Qt::LeftButton) &&
-        (p - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
-        pressed_ = false;
-        StartDrag();
-        return;
-    }
+    if (Drag.Move(*this, this, *event)) return;
     if (ViewerMouseMove) ViewerMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
     if (UserMouseMove) UserMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
 }
@@ -81,6 +71,7 @@ void TPicBox::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(p);
     pressed_ = false;
+    Drag.Release();
     if (UserMouseUp) UserMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
     if (ViewerMouseUp) ViewerMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
     if (click && OnClick) OnClick(this);
@@ -106,32 +97,8 @@ void TPicBox::contextMenuEvent(QContextMenuEvent* event) {
     event->ignore();
 }
 
-void TPicBox::StartDrag() {
-    QDrag drag(this);
-    drag.setMimeData(new QMimeData);
-    drag.setDragCursor(DragCursor.pixmap(), Qt::MoveAction);
-    if (OnStartDrag) OnStartDrag(this, drag);
-    const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-    if (OnEndDrag) OnEndDrag(this, action);
-}
-
-void TPicBox::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
-
-void TPicBox::dragMoveEvent(QDragMoveEvent* event) {
-    bool accept = false;
-    if (OnDragOver) OnDragOver(this, *event, accept);
-    if (accept)
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TPicBox::dropEvent(QDropEvent* event) {
-    if (OnDragDrop) OnDragDrop(this, *event);
-    event->acceptProposedAction();
-}
-
 bool TPicBox::event(QEvent* event) {
+    if (Drag.DropTargetEvent(this, *event)) return true;
     if (event->type() == QEvent::ToolTip) {
         const bool show = ParentShowHint ? viewer_->GetShowHint() : ShowHint;
         if (!show || Hint.isEmpty()) {
@@ -548,6 +515,7 @@ void TPGImage::Paint(QPainter& painter, const QRegion& region) {
 }
 
 bool TPGImage::viewportEvent(QEvent* event) {
+    if (drag_.DropTargetEvent(this, *event)) return true;
     switch (event->type()) {
         case QEvent::Paint: {
             QPainter painter(viewport());
@@ -558,6 +526,7 @@ bool TPGImage::viewportEvent(QEvent* event) {
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
+            if (drag_.Press(*mouse)) return true;
             if (OnMouseDown) OnMouseDown(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
             if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
             return true;
@@ -565,6 +534,7 @@ bool TPGImage::viewportEvent(QEvent* event) {
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
+            if (drag_.Move(*viewport(), this, *mouse)) return true;
             QCursor cursor = this->cursor();
             if (OnSetCursor) OnSetCursor(this, cursor);
             viewport()->setCursor(cursor);
@@ -574,6 +544,7 @@ bool TPGImage::viewportEvent(QEvent* event) {
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
+            drag_.Release();
             if (OnMouseUp) OnMouseUp(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
             if (mouse->button() == Qt::LeftButton && viewport()->rect().contains(p) && OnClick) OnClick(this);
             return true;
@@ -731,8 +702,6 @@ void TPGImage::SetPicBoxCursor(const QCursor& cursor) {
     UpdateBoxCursor();
 }
 
-void TPGImage::SetPicBoxDragMode(TDragMode mode) { box_->DragMode = mode; }
-
 void TPGImage::SetPicBoxHint(const QString& hint) {
     box_->Hint = hint;
     ApplyBoxHint();
@@ -758,9 +727,5 @@ void TPGImage::SetShowHint(bool on) {
 
 void TPGImage::ApplyBoxHint() { box_->setToolTip(box_->ShowHint ? box_->Hint : QString()); }
 
-void TPGImage::SetPicBoxOnDragOver(TDragOverEvent handler) {
-    box_->setAcceptDrops(static_cast<bool>(handler));
-    box_->OnDragOver = std::move(handler);
-}
 
 }  // namespace varnelo

@@ -15,15 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "components/viewer/DragAndDrop.h"
 #include "components/viewer/Fitting.h"
 #include "components/viewer/Painting.h"
 #include "components/viewer/Selection.h"
 #include "engine/core/Events.h"
 #include "engine/image/PixelGraphic.h"
 
-class QDrag;
-class QDragMoveEvent;
-class QDropEvent;
 class QWindow;
 #include <QMenu>
 
@@ -31,10 +29,6 @@ namespace varnelo {
 
 class TCreatePaintPGThread;
 class TPGImage;
-
-// With dmAutomatic a left press on the box that moves further than the desktop's drag
-// distance starts a drag and drop of its own instead of the viewer's dragging.
-enum class TDragMode : std::uint8_t { dmManual, dmAutomatic };
 
 // Sender is the box or the viewer; x and y are the sender's pixels.
 using TMouseEvent = std::function<void(void* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
@@ -44,13 +38,6 @@ using TPaintEvent = std::function<void(void* sender, QPainter& painter)>;
 // The handler may replace the cursor.
 using TPGSetCursorEvent = std::function<void(void* sender, QCursor& cursor)>;
 using TPGINewAutoSizeEvent = std::function<void(void* sender, int width, int height)>;
-// Drag and drop of a box in dmAutomatic: the start fills the drag's data; the end gets the
-// action the target took (Qt::IgnoreAction when nothing was dropped).
-using TStartDragEvent = std::function<void(void* sender, QDrag& drag)>;
-using TEndDragEvent = std::function<void(void* sender, Qt::DropAction action)>;
-// Over the box: accept tells whether a drop would be taken.
-using TDragOverEvent = std::function<void(void* sender, QDragMoveEvent& event, bool& accept)>;
-using TDragDropEvent = std::function<void(void* sender, QDropEvent& event)>;
 
 // The inner box: the rectangle the picture is drawn into. It hands its mouse and paint
 // events to the viewer's handler and to the user's, the user's first on mouse-up.
@@ -64,15 +51,11 @@ public:
     TPaintEvent UserPaint, ViewerPaint;
 
     TNotifyEvent OnClick, OnDblClick;
-    TStartDragEvent OnStartDrag;
-    TEndDragEvent OnEndDrag;
-    TDragOverEvent OnDragOver;
-    TDragDropEvent OnDragDrop;
+    // The box as a source and target of drag and drop.
+    TDragAndDrop Drag;
 
     QColor Color;
     bool ParentColor = true;
-    QCursor DragCursor{Qt::DragMoveCursor};
-    TDragMode DragMode = TDragMode::dmManual;
     QString Hint;
     bool ShowHint = false;
     bool ParentShowHint = true;
@@ -86,18 +69,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    void StartDrag();
-
     TPGImage* viewer_;
-    QPoint pressAt_;
     bool pressed_ = false;
-    bool dragging_ = false;
 };
 
 class TPGImage : public QAbstractScrollArea {
@@ -238,10 +214,10 @@ public:
     void SetPicBoxColor(const QColor& color);
     QCursor GetPicBoxCursor() const { return picBoxCursor_; }
     void SetPicBoxCursor(const QCursor& cursor);
-    QCursor GetPicBoxDragCursor() const { return box_->DragCursor; }
-    void SetPicBoxDragCursor(const QCursor& cursor) { box_->DragCursor = cursor; }
-    TDragMode GetPicBoxDragMode() const { return box_->DragMode; }
-    void SetPicBoxDragMode(TDragMode mode);
+    QCursor GetPicBoxDragCursor() const { return box_->Drag.DragCursor; }
+    void SetPicBoxDragCursor(const QCursor& cursor) { box_->Drag.DragCursor = cursor; }
+    TDragMode GetPicBoxDragMode() const { return box_->Drag.DragMode; }
+    void SetPicBoxDragMode(TDragMode mode) { box_->Drag.DragMode = mode; }
     QString GetPicBoxHint() const { return box_->Hint; }
     void SetPicBoxHint(const QString& hint);
     bool GetPicBoxParentColor() const { return box_->ParentColor; }
@@ -267,10 +243,19 @@ public:
     void SetPicBoxOnPaint(TPaintEvent handler) { box_->UserPaint = std::move(handler); }
     void SetPicBoxOnClick(TNotifyEvent handler) { box_->OnClick = std::move(handler); }
     void SetPicBoxOnDblClick(TNotifyEvent handler) { box_->OnDblClick = std::move(handler); }
-    void SetPicBoxOnStartDrag(TStartDragEvent handler) { box_->OnStartDrag = std::move(handler); }
-    void SetPicBoxOnEndDrag(TEndDragEvent handler) { box_->OnEndDrag = std::move(handler); }
-    void SetPicBoxOnDragOver(TDragOverEvent handler);
-    void SetPicBoxOnDragDrop(TDragDropEvent handler) { box_->OnDragDrop = std::move(handler); }
+    void SetPicBoxOnStartDrag(TStartDragEvent handler) { box_->Drag.OnStartDrag = std::move(handler); }
+    void SetPicBoxOnEndDrag(TEndDragEvent handler) { box_->Drag.OnEndDrag = std::move(handler); }
+    void SetPicBoxOnDragOver(TDragOverEvent handler) { box_->Drag.SetOnDragOver(*box_, std::move(handler)); }
+    void SetPicBoxOnDragDrop(TDragDropEvent handler) { box_->Drag.OnDragDrop = std::move(handler); }
+    // The viewer's own drag and drop, around the box.
+    QCursor GetDragCursor() const { return drag_.DragCursor; }
+    void SetDragCursor(const QCursor& cursor) { drag_.DragCursor = cursor; }
+    TDragMode GetDragMode() const { return drag_.DragMode; }
+    void SetDragMode(TDragMode mode) { drag_.DragMode = mode; }
+    void SetOnStartDrag(TStartDragEvent handler) { drag_.OnStartDrag = std::move(handler); }
+    void SetOnEndDrag(TEndDragEvent handler) { drag_.OnEndDrag = std::move(handler); }
+    void SetOnDragOver(TDragOverEvent handler) { drag_.SetOnDragOver(*viewport(), std::move(handler)); }
+    void SetOnDragDrop(TDragDropEvent handler) { drag_.OnDragDrop = std::move(handler); }
     TPGSetCursorEvent PicBoxOnSetCursor;
 
     // Events of the viewer. Sender is the viewer, for the progress events the picture.
@@ -336,6 +321,7 @@ private:
     void ApplyBoxHint();
 
     TPicBox* box_;
+    TDragAndDrop drag_;
     QPointer<QWindow> screenWindow_;  // whose change of screen stands for a change of display
     std::unique_ptr<TPixelGraphic> picture_;
     std::unique_ptr<TPixelGraphic> paintCopy_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
@@ -218,6 +220,43 @@ TEST(SelectionFrame, SelectionNear2To31AtALargeZoomDoesNotWrap) {
     const TSelectionBounds moved =
         DraggedSelection(TDragAction::daMoveSelection, {2147483647, 2147483647}, {-2147483647, 0}, {0, 0, 2147483647, 2147483647}, 200, 200);
     EXPECT_EQ(moved.left, 199);
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+TEST(DragAndDrop, AutomaticModeTakesThePressAndADragOverHandlerMakesADropTarget) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+    viewer->SetPicBoxDragMode(TDragMode::dmAutomatic);
+    QTest::mousePress(viewer->GetPicBox(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(viewer->GetPicBox(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(viewer->GetSelection());  // the press went to the drag, not to the selection
+
+    EXPECT_FALSE(viewer->GetPicBox()->acceptDrops());
+    int overs = 0, drops = 0;
+    viewer->SetPicBoxOnDragOver([&](void* sender, QDragMoveEvent&, bool& accept) {
+        EXPECT_EQ(sender, viewer->GetPicBox());
+        ++overs;
+        accept = true;
+    });
+    viewer->SetPicBoxOnDragDrop([&](void*, QDropEvent&) { ++drops; });
+    EXPECT_TRUE(viewer->GetPicBox()->acceptDrops());
+    QMimeData data;
+    data.setText("x");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewer->GetPicBox(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewer->GetPicBox(), &drop);
+    EXPECT_EQ(overs, 1);
+    EXPECT_EQ(drops, 1);
 }
 
 }  // namespace

@@ -275,6 +275,34 @@ TEST_F(DialogTest, ChosenTypeGivesTheTypedNameItsExtension) {
     EXPECT_EQ(dialog.FilterIndex, 6);
 }
 
+TEST_F(DialogTest, ClockShowsWhileThePreviewIsBuilt) {
+    SavePicture(folder / "big.png", 1500, 1500, 0x808080);
+    for (const bool visible : {true, false}) {
+        TPGOpenDialog dialog;
+        dialog.InitialDir = Q(folder.Path());
+        dialog.ProgressClockVisible = visible;
+        dialog.ProgressClockLineColor = QColor(255, 0, 255);
+        bool clockSeen = false, clockDrawn = false;
+        RunDialog(dialog, [&](QFileDialog& window) {
+            auto* box = window.findChild<QWidget*>("PreviewBox");
+            Select(window, folder / "big.png");
+            ASSERT_TRUE(WaitUntil([&] {
+                if (dialog.ProgressClock()) {
+                    clockSeen = true;
+                    const QImage shown = box->grab().toImage();
+                    const QPoint centre(box->width() / 2, box->height() / 2);
+                    for (int y = -8; y < 8; ++y)
+                        for (int x = -8; x < 8; ++x) clockDrawn |= shown.pixelColor(centre + QPoint(x, y)) == QColor(255, 0, 255);
+                }
+                return dialog.PreviewGraphic() != nullptr;
+            }));
+            EXPECT_FALSE(dialog.ProgressClock());  // the preview replaces it
+        });
+        EXPECT_TRUE(clockSeen);
+        EXPECT_EQ(clockDrawn, visible);
+    }
+}
+
 TEST_F(DialogTest, OptionsAlwaysKeepShareAware) {
     TPGOpenDialog dialog;
     int boxes = 0;

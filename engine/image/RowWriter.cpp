@@ -135,14 +135,15 @@ private:
     };
 
     // Chunks of consecutive rows, so that a fill reuses what it computed for the row before.
-    // In place, eight per thread where the rows allow it; otherwise of about 256 kB (at least
-    // four per thread), and a window of two per thread ahead of the caller.
+    // In place, sixteen per thread where the rows allow it, so that a thread held up by other
+    // programs holds up little; otherwise of about 256 kB (at least four per thread), and a
+    // window of two per thread ahead of the caller.
     void Lay() {
         if (Windowed()) {
             const int rowBytes = std::max<int>(1, static_cast<int>(sizeof(Bgr) * columns_));
             chunkRows_ = std::clamp((1 << 18) / rowBytes, 1, std::max(1, rows_ / (4 * threads_)));
         } else {
-            chunkRows_ = std::max(1, (rows_ + 8 * threads_ - 1) / (8 * threads_));
+            chunkRows_ = std::max(1, (rows_ + 16 * threads_ - 1) / (16 * threads_));
         }
         chunks_ = (rows_ + chunkRows_ - 1) / chunkRows_;
         slots_ = std::min(chunks_, 2 * threads_);

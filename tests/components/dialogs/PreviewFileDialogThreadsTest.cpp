@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 
 #include "engine/core/Settings.h"
@@ -300,6 +301,58 @@ TEST_F(DialogTest, ClockShowsWhileThePreviewIsBuilt) {
         });
         EXPECT_TRUE(clockSeen);
         EXPECT_EQ(clockDrawn, visible);
+    }
+}
+
+TEST_F(DialogTest, ListsPicturesWhateverTheCaseOfTheirExtension) {
+    for (const char* name : {"a.png", "B.PNG", "c.Jpg", "notes.txt"}) std::ofstream(folder / name) << "x";
+    TPGOpenDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    RunDialog(dialog, [&](QFileDialog& window) {
+        auto* list = window.findChild<QListView*>("listView");
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        const QModelIndex root = model->index(Q(folder.Path()));
+        EXPECT_TRUE(WaitUntil([&] { return model->rowCount(root) == 3; })) << model->rowCount(root);
+    });
+}
+
+TEST_F(DialogTest, OptionsDecideWhatMayBeConfirmed) {
+    SavePicture(folder / "a.png", 4, 4, 0);
+    SavePicture(folder / "b.png", 4, 4, 0);
+    struct Row {
+        bool save;
+        TOpenOptions options;
+        const char* typed;
+        bool refused;     // the dialog stays
+        const char* told;  // in a box, when refused
+        std::vector<std::string> files;
+    };
+    const TOpenOptions shareAware = TOpenOption::ofShareAware;
+    const Row rows[] = {
+        {false, shareAware | TOpenOption::ofAllowMultiSelect, "\"b.png\" \"a.png\"", false, "", {"b.png", "a.png"}},
+        {false, shareAware | TOpenOption::ofFileMustExist, "missing.png", true, "", {}},  // the Open button is off
+        {false, shareAware, "missing.png", false, "", {"missing.png"}},
+        {true, shareAware | TOpenOption::ofPathMustExist, "nowhere/x.png", true, "nowhere", {}},
+        {true, shareAware, "x.png", false, "", {"x.png"}},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<TPGOpenDialog> dialog(row.save ? new TPGSaveDialog : new TPGOpenDialog);
+        dialog->SetOptions(row.options);
+        dialog->InitialDir = Q(folder.Path());
+        QString told;
+        const bool confirmed = RunDialog(*dialog, [&](QFileDialog& window) {
+            NameEdit(window).setText(row.typed);
+            if (*row.told != 0) AnswerNextBox(QMessageBox::Ok, &told);
+            Confirm(window);
+            EXPECT_EQ(window.isVisible(), row.refused) << row.typed;
+        });
+        EXPECT_TRUE(told.contains(row.told)) << row.typed;
+        EXPECT_EQ(confirmed, !row.refused) << row.typed;
+        if (!confirmed) continue;
+        QStringList expected;
+        for (const std::string& file : row.files) expected << Q(folder / file);
+        EXPECT_EQ(dialog->Files, expected) << row.typed;
+        EXPECT_EQ(dialog->FileName, expected.first()) << row.typed;
     }
 }
 

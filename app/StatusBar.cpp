@@ -63,6 +63,8 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
+    // The same text again changes nothing on the screen; the pipeline sets them at every row.
+    if (PanelText(panel) == text) return;
     if (panel == ProgressPanel) {
         progress_->text = text;
         progress_->repaint();

@@ -193,6 +193,8 @@ private:
     bool PaletteCombosFilled = false;
     bool waitCursor_ = false;
     std::vector<QMetaObject::Connection> resultConnections_;
+    // The pipeline's copy of the source, dropped when a new source arrives.
+    std::unique_ptr<TPixelGraphic> runSource_;
 };
 
 }  // namespace varnelo

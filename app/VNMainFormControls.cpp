@@ -90,6 +90,7 @@ void TVNMainForm::UpdateControls(QObject* sender, bool sourceChanged, bool refre
     const bool source = sourceWidth > 0 && sourceHeight > 0;
 
     if (sourceChanged) {
+        if (!FBusy) runSource_.reset();
         UpdateSourceLabels();
         if (TPixelGraphic* result = ResultPGImage->WaitForPixelGraphic()) {
             result->SetHeight(0);

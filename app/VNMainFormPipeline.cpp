@@ -68,7 +68,10 @@ void TVNMainForm::ThreadStartTimerTimer() {
     ReadPaletteSelection();
     FAbortRequested = false;
     // The run works on copies: the source and its settings may change while it pumps events.
-    TPixelGraphic source;
+    // The source's copy is kept between runs, so that the next one copies into memory that
+    // is already there (a fresh 6000 × 4000 copy costs more than half the stretching).
+    if (!runSource_) runSource_ = std::make_unique<TPixelGraphic>();
+    TPixelGraphic& source = *runSource_;
     source.Assign(*shown);
     const TPipelineSettings settings = CurrentPipelineSettings(width, height, InterferenceCB->isChecked());
     TPipelineHooks hooks;

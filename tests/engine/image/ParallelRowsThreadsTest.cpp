@@ -44,16 +44,33 @@ void PaletteNoise(TPixelGraphic& picture, int width, int height, unsigned seed, 
     if (badRow >= 0) picture.SetRawPixel(width / 2, badRow, 250);
 }
 
-enum class Target { TrueColor, Dithered, Mapped };
+// 24 bits; 8 bits dithered or mapped onto 252 colours; 4 bits dithered onto 16; 1 bit mapped.
+enum class Target { TrueColor, Dithered, Mapped, Dithered16, Mapped2 };
 
 void MakeTarget(TPixelGraphic& target, Target kind, int width, int height) {
-    target.SetSize(width, height, kind == Target::TrueColor ? DepthClass::Bits24 : DepthClass::Bits8);
-    if (kind != Target::TrueColor) target.SetPaletteIdent(TPaletteIdent::pSpecial252);
-    target.SetDither(kind == Target::Dithered);
+    switch (kind) {
+        case Target::TrueColor: target.SetSize(width, height, DepthClass::Bits24); break;
+        case Target::Dithered:
+        case Target::Mapped:
+            target.SetSize(width, height, DepthClass::Bits8);
+            target.SetPaletteIdent(TPaletteIdent::pSpecial252);
+            break;
+        case Target::Dithered16:
+            target.SetSize(width, height, DepthClass::Bits4);
+            target.SetPaletteIdent(TPaletteIdent::pSys16);
+            break;
+        case Target::Mapped2:
+            target.SetSize(width, height, DepthClass::Bits1);
+            target.SetPaletteCount(2);
+            target.SetPaletteEntry(0, 0x102030);
+            target.SetPaletteEntry(1, 0xF0E0D0);
+            break;
+    }
+    target.SetDither(kind == Target::Dithered || kind == Target::Dithered16);
     // Pixels that an operation leaves alone must stay as they were.
     std::mt19937 random(99);
     for (int y = 0; y < height; ++y)
-        for (auto& b : target.ScanLine(y)) b = static_cast<std::uint8_t>(kind == Target::TrueColor ? random() : random() % 252);
+        for (auto& b : target.ScanLine(y)) b = static_cast<std::uint8_t>(kind == Target::Dithered || kind == Target::Mapped ? random() % 252 : random());
 }
 
 struct Outcome {
@@ -145,7 +162,7 @@ std::vector<Case> Cases() {
 TEST(ParallelRows, ManyThreadsGiveWhatOneGives) {
     ThreadsGuard guard;
     for (const Case& c : Cases())
-        for (Target kind : {Target::TrueColor, Target::Dithered, Target::Mapped})
+        for (Target kind : {Target::TrueColor, Target::Dithered, Target::Mapped, Target::Dithered16, Target::Mapped2})
             for (const bool progress : {true, false}) {
                 const Outcome one = RunOperation(c.operation, kind, c.width, c.height, 1, progress);
                 const Outcome many = RunOperation(c.operation, kind, c.width, c.height, ManyThreads, progress);

@@ -500,11 +500,22 @@ void TPGImage::Paint(QPainter& painter, const QRegion& region) {
     }
     if (graphic != nullptr) {
         const TTilePaint how{tiling_, flipHorizontal_, flipVertical_};
+        const QRect covered = tiling_ == TTiling::tNone ? QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top)
+                                                        : QRect(QPoint(0, 0), client);
+        const qreal ratio = painter.device()->devicePixelRatioF();
         for (const QRect& clip : region) {
-            painter.save();
-            painter.setClipRect(clip);
-            DrawTiles(painter, *graphic, box, client, clip, how);
-            painter.restore();
+            // Drawn into an image of the area first: the desktop floor's drawing cuts a child
+            // widget's picture short by the widget's place in its window.
+            const QRect area = clip.intersected(covered);
+            if (area.isEmpty()) continue;
+            QImage buffer(area.size() * ratio, QImage::Format_RGB32);
+            buffer.setDevicePixelRatio(ratio);
+            {
+                QPainter tiles(&buffer);
+                tiles.translate(-area.topLeft());
+                DrawTiles(tiles, *graphic, box, client, area, how);
+            }
+            painter.drawImage(area.topLeft(), buffer);
         }
         return;
     }

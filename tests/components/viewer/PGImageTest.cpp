@@ -233,3 +233,29 @@ TEST(Viewer, LoadingAndSavingFilesKeepTheNameOnlyOnSuccess) {
 
 }  // namespace
 }  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+// Inside a window, away from its corner, as the main window holds it.
+TEST(Viewer, PaintsThePictureAsAChildOfAWindow) {
+    QWidget window;
+    window.resize(300, 250);
+    auto* viewer = new TPGImage(&window);
+    UseSixteenPixelBars(*viewer);
+    viewer->setGeometry(40, 30, 200, 150);
+    window.show();
+    viewer->SetPixelGraphic(PatternPicture(400, 300));
+    QApplication::processEvents();
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize client = viewer->viewport()->size();
+    ASSERT_EQ(client, QSize(184, 134));
+    for (int y = 0; y < client.height(); ++y)
+        for (int x = 0; x < client.width(); ++x)
+            ASSERT_EQ(shown.pixel(40 + x, 30 + y), ToQRgb(PatternColor(x, y))) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace varnelo

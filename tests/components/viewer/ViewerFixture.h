@@ -28,13 +28,18 @@ inline QStyle* SixteenPixelStyle() {
     return style;
 }
 
+// Scroll bars of 16 pixels and no border.
+inline void UseSixteenPixelBars(TPGImage& viewer) {
+    viewer.setStyle(SixteenPixelStyle());
+    viewer.horizontalScrollBar()->setStyle(SixteenPixelStyle());
+    viewer.verticalScrollBar()->setStyle(SixteenPixelStyle());
+    viewer.setFrameStyle(QFrame::NoFrame);
+}
+
 // A shown viewer of the given outer size, without a border.
 inline std::unique_ptr<TPGImage> MakeViewer(int width, int height) {
     auto viewer = std::make_unique<TPGImage>();
-    viewer->setStyle(SixteenPixelStyle());
-    viewer->horizontalScrollBar()->setStyle(SixteenPixelStyle());
-    viewer->verticalScrollBar()->setStyle(SixteenPixelStyle());
-    viewer->setFrameStyle(QFrame::NoFrame);
+    UseSixteenPixelBars(*viewer);
     viewer->resize(width, height);
     viewer->show();
     QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <opencv2/imgproc.hpp>
 #include <utility>
@@ -48,6 +49,17 @@ const cv::Mat& Photograph(int width, int height) {
         m = covered(cv::Rect((w - width) / 2, (h - height) / 2, width, height)).clone();
     }
     return m;
+}
+
+void PhotographInto(varnelo::TPixelGraphic& picture, int width, int height) {
+    const cv::Mat& mat = Photograph(width, height);
+    picture.SetSize(width, height, varnelo::DepthClass::Bits24);
+    for (int y = 0; y < height; ++y) std::memcpy(picture.ScanLine(y).data(), mat.ptr(y), 3 * std::size_t(width));
+}
+
+QImage PhotographAsQImage(int width, int height) {
+    const cv::Mat& mat = Photograph(width, height);
+    return QImage(mat.data, width, height, int(mat.step), QImage::Format_BGR888).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace bench

@@ -15,22 +15,14 @@ std::vector<TPGCanvas*>& LiveList() {
     return list;
 }
 
-constexpr int BitmapInfoHeaderSize = 40;
-
 QRgb ToQRgb(TRGB color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
 
-// The colour table the picture is shown with: the one of its bitmap-info block.
+// The colour table the picture is shown with, as Qt colours.
 std::vector<QRgb> ShownColorTable(const TPixelGraphic& picture) {
-    std::vector<QRgb> table;
-    const auto info = picture.BitmapInfo();
-    const int count = picture.GetColorCount();
-    if (info.size() < static_cast<std::size_t>(BitmapInfoHeaderSize + 4 * count)) return std::vector<QRgb>(count, qRgb(0, 0, 0));
-    table.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t* entry = info.data() + BitmapInfoHeaderSize + 4 * i;
-        table.push_back(qRgb(entry[2], entry[1], entry[0]));
-    }
-    return table;
+    const std::vector<TRGB> table = picture.ColorTable();
+    std::vector<QRgb> shown(table.size());
+    std::transform(table.begin(), table.end(), shown.begin(), ToQRgb);
+    return shown;
 }
 
 // Colour of pixel x in a stored row.
@@ -42,66 +34,129 @@ QRgb PixelAt(const std::uint8_t* row, int x, DepthClass depth, const std::vector
     return table[StoredIndex(row, x, depth)];
 }
 
-// One axis of a stretch: destination positions from First on, Extent of them,
-// towards higher positions when Extent > 0 and lower ones when it is negative.
+// One axis of a stretch in the painter's coordinates: positions from First on, Extent
+// of them, towards higher positions when Extent > 0 and lower ones when it is negative.
 struct TAxis {
     std::int64_t first;
     std::int64_t extent;
     std::int64_t sourceSize;
 
+    // The covered positions [Low, High); a mirrored axis covers Last + 1 .. First.
     std::int64_t Low() const { return extent > 0 ? first : first + extent + 1; }
     std::int64_t High() const { return extent > 0 ? first + extent : first + 1; }
-    // The source pixel under the centre of the destination pixel at pos.
-    int Source(std::int64_t pos) const {
-        // Below 2^33 times below 2^31: the product fits 64 bits unsigned.
-        const auto k = static_cast<std::uint64_t>(extent > 0 ? pos - first : first - pos);
-        const auto span = static_cast<std::uint64_t>(extent > 0 ? extent : -extent);
-        return static_cast<int>((2 * k + 1) * static_cast<std::uint64_t>(sourceSize) / (2 * span));
-    }
 };
 
+// The same axis in device pixels, whose edges need not fall on a pixel's border (the
+// device may have more pixels than the painter has positions, and a widget may lie at
+// a fractional device offset). Edges are kept in 1/256 device pixel. A device pixel
+// shows the source pixel under its centre.
+struct TDeviceAxis {
+    static constexpr std::int64_t Unit = 256;
+    std::int64_t low;   // the covered span, in units
+    std::int64_t high;
+    bool mirrored;      // source 0 lies at high
+    std::int64_t sourceSize;
+
+    // scale and offset map the painter's positions to device pixels.
+    TDeviceAxis(const TAxis& axis, double scale, double offset)
+        : low(std::llround((static_cast<double>(axis.Low()) * scale + offset) * Unit)),
+          high(std::llround((static_cast<double>(axis.High()) * scale + offset) * Unit)),
+          mirrored(axis.extent < 0),
+          sourceSize(axis.sourceSize) {}
+
+    // The device pixels whose centre lies in the span, [FirstPixel, EndPixel). A centre
+    // on an edge belongs to the side where the source starts: [low, high) runs from low,
+    // a mirrored span (low, high] from high.
+    std::int64_t FirstPixel() const { return mirrored ? FloorDiv(low - Unit / 2, Unit) + 1 : CeilDiv(low - Unit / 2, Unit); }
+    std::int64_t EndPixel() const { return mirrored ? FloorDiv(high - Unit / 2, Unit) + 1 : CeilDiv(high - Unit / 2, Unit); }
+    int Source(std::int64_t pixel) const {
+        const std::int64_t centre = pixel * Unit + Unit / 2;
+        const auto distance = static_cast<unsigned __int128>(mirrored ? high - centre : centre - low);
+        return static_cast<int>(distance * static_cast<unsigned __int128>(sourceSize) / static_cast<std::uint64_t>(high - low));
+    }
+
+private:
+    static std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+    static std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+};
+
+// Whether the painter reaches a raster device through a transform that keeps the axes
+// and their direction: then the picture is stretched here, exactly and only where it
+// shows.
 bool DrawsToThePixel(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
-    if (painter.device()->devicePixelRatioF() != 1.0) return false;
     const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
-           transform.dy() == std::floor(transform.dy());
+    return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
+}
+
+// The device pixels the painter may change: the device (a window's whole backing
+// store, where the painter's own device may be a child widget of it), the system clip
+// (the widget and its region to repaint) and the painter's clip.
+QRect VisibleDevicePixels(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine->paintDevice();
+    const QTransform transform = painter.deviceTransform();
+    const bool rasterDevice = device != nullptr && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap);
+    QRect visible = rasterDevice ? QRect(0, 0, device->width(), device->height())
+                                 : transform.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height())).toAlignedRect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) visible &= system.boundingRect();
+    if (painter.hasClipping()) visible &= transform.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    return visible;
 }
 
 void DrawToThePixel(QPainter& painter, const TAxis& ax, const TAxis& ay, const TPixelGraphic& picture,
                     QPainter::CompositionMode rop) {
     const QTransform transform = painter.deviceTransform();
-    const std::int64_t dx = static_cast<std::int64_t>(transform.dx());
-    const std::int64_t dy = static_cast<std::int64_t>(transform.dy());
-    std::int64_t left = std::max(ax.Low(), -dx);
-    std::int64_t right = std::min(ax.High(), painter.device()->width() - dx);
-    std::int64_t top = std::max(ay.Low(), -dy);
-    std::int64_t bottom = std::min(ay.High(), painter.device()->height() - dy);
-    if (painter.hasClipping()) {
-        const QRect clip = painter.clipBoundingRect().toAlignedRect();
-        left = std::max<std::int64_t>(left, clip.left());
-        right = std::min<std::int64_t>(right, clip.left() + std::int64_t{clip.width()});
-        top = std::max<std::int64_t>(top, clip.top());
-        bottom = std::min<std::int64_t>(bottom, clip.top() + std::int64_t{clip.height()});
-    }
+    const TDeviceAxis dx(ax, transform.m11(), transform.dx());
+    const TDeviceAxis dy(ay, transform.m22(), transform.dy());
+    const QRect visible = VisibleDevicePixels(painter);
+    const std::int64_t left = std::max<std::int64_t>(dx.FirstPixel(), visible.left());
+    const std::int64_t right = std::min<std::int64_t>(dx.EndPixel(), std::int64_t{visible.left()} + visible.width());
+    const std::int64_t top = std::max<std::int64_t>(dy.FirstPixel(), visible.top());
+    const std::int64_t bottom = std::min<std::int64_t>(dy.EndPixel(), std::int64_t{visible.top()} + visible.height());
     if (left >= right || top >= bottom) return;
 
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
     std::vector<int> columns(width);
-    for (int i = 0; i < width; ++i) columns[i] = ax.Source(left + i);
+    for (int i = 0; i < width; ++i) columns[i] = dx.Source(left + i);
     const std::vector<QRgb> table = ShownColorTable(picture);
     const DepthClass depth = picture.GetDepthClass();
 
     QImage part(width, height, QImage::Format_RGB32);
+    int previousSource = -1;
     for (int j = 0; j < height; ++j) {
-        const std::uint8_t* row = picture.ScanLine(ay.Source(top + j)).data();
         auto* out = reinterpret_cast<QRgb*>(part.scanLine(j));
-        for (int i = 0; i < width; ++i) out[i] = PixelAt(row, columns[i], depth, table);
+        const int source = dy.Source(top + j);
+        if (source == previousSource) {
+            std::memcpy(out, part.constScanLine(j - 1), sizeof(QRgb) * static_cast<std::size_t>(width));
+            continue;
+        }
+        previousSource = source;
+        const std::uint8_t* row = picture.ScanLine(source).data();
+        switch (depth) {
+            case DepthClass::Bits24:
+                for (int i = 0; i < width; ++i) {
+                    const std::uint8_t* p = row + 3 * columns[i];
+                    out[i] = qRgb(p[2], p[1], p[0]);
+                }
+                break;
+            case DepthClass::Bits8:
+                for (int i = 0; i < width; ++i) out[i] = table[row[columns[i]]];
+                break;
+            default:
+                for (int i = 0; i < width; ++i) out[i] = table[StoredIndex(row, columns[i], depth)];
+        }
     }
+    // The part is laid onto the device pixels as they are: the painter's transform is
+    // taken back to the identity for it.
     painter.save();
     painter.setCompositionMode(rop);
+    painter.setViewTransformEnabled(false);
+    painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
     painter.drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), part);
     painter.restore();
 }

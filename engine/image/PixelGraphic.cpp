@@ -121,6 +121,16 @@ void TPixelGraphic::BuildBitmapInfo() {
     for (int i = 0; i < capacity; ++i) WriteColorTableEntry(i, i < GetPaletteCount() ? palette_[i] : filler);
 }
 
+std::vector<TRGB> TPixelGraphic::ColorTable() const {
+    if (bitmapInfo_.empty()) return {};
+    std::vector<TRGB> table(static_cast<std::size_t>(GetColorCount()));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint8_t* entry = bitmapInfo_.data() + BitmapInfoHeaderSize + 4 * i;
+        table[i] = MakeRGB(entry[2], entry[1], entry[0]);
+    }
+    return table;
+}
+
 void TPixelGraphic::WriteColorTableEntry(int index, TRGB color) {
     std::uint8_t* entry = bitmapInfo_.data() + BitmapInfoHeaderSize + 4 * index;
     entry[0] = static_cast<std::uint8_t>(BlueOf(color));

@@ -138,6 +138,9 @@ public:
 
     // The bitmap-info header (40 bytes) and colour table; empty while the picture is empty.
     std::span<const std::uint8_t> BitmapInfo() const { return bitmapInfo_; }
+    // The colour table the pixels are shown with, the one of the bitmap-info block:
+    // GetColorCount() entries; none at 24 bits or while the picture is empty.
+    std::vector<TRGB> ColorTable() const;
 
     // Colour search.
     int ColorToIndex(TRGB color);

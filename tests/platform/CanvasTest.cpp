@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/processing/Resample.h"
 #include "platform/Canvas.h"
@@ -74,6 +79,111 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawCase{"MirroredTopBottom", DepthClass::Bits24, {2, 12, 12, 3}},
                     DrawCase{"ClippedByTheDevice", DepthClass::Bits24, {-6, -4, 30, 20}}),
     [](const testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
+
+// The source pixel that device pixel p shows when the painter's positions lie at
+// scale × position + offset in device pixels and the picture's edge pair is low, high
+// (reversed: mirrored); -1 where the picture does not reach.
+int ExpectedSource(int p, double scale, double offset, int first, int last, int size) {
+    const bool mirrored = last < first;
+    const double low = (mirrored ? last + 1 : first) * scale + offset;
+    const double high = (mirrored ? first + 1 : last) * scale + offset;
+    const double centre = p + 0.5;
+    // A centre on an edge belongs to the side where the source starts.
+    if (mirrored ? centre <= low || centre > high : centre < low || centre >= high) return -1;
+    return static_cast<int>(std::floor((mirrored ? high - centre : centre - low) * size / (high - low)));
+}
+
+// Every pixel of image, whose pixels stand at scale × position + offset, shows the
+// source pixel under its centre where rect reaches and the background elsewhere.
+void ExpectStretched(const QImage& image, TPixelGraphic& picture, const TEdgeRect& rect, double scale, QPointF offset, QRgb background) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int sx = ExpectedSource(x, scale, offset.x(), rect.Left, rect.Right, picture.GetWidth());
+            const int sy = ExpectedSource(y, scale, offset.y(), rect.Top, rect.Bottom, picture.GetHeight());
+            const QRgb expected = sx >= 0 && sy >= 0 ? Shown(picture, sx, sy) : background;
+            ASSERT_EQ(image.pixel(x, y), expected) << "at " << x << ", " << y;
+        }
+}
+
+struct RatioCase {
+    const char* name;
+    double ratio;   // device pixels per painter position
+    QPointF moved;  // the painter's translation, in positions
+    TEdgeRect rect;
+};
+
+class DrawRatioTest : public testing::TestWithParam<RatioCase> {};
+
+// High-density screens and widgets at fractional device offsets keep the rule of the
+// nearest source pixel, now per device pixel.
+TEST_P(DrawRatioTest, EveryDevicePixelShowsTheSourcePixelUnderItsCentre) {
+    const RatioCase& c = GetParam();
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 7, 5, DepthClass::Bits8);
+    QImage target(40, 30, QImage::Format_RGB32);
+    target.fill(Background);
+    target.setDevicePixelRatio(c.ratio);
+    {
+        QPainter painter(&target);
+        painter.translate(c.moved);
+        Draw(painter, c.rect, picture);
+    }
+    ExpectStretched(target, picture, c.rect, c.ratio, c.moved * c.ratio, Background);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draw, DrawRatioTest,
+                         testing::Values(RatioCase{"Ratio2", 2, {0, 0}, {1, 2, 18, 13}}, RatioCase{"Ratio1_5", 1.5, {0, 0}, {2, 1, 25, 17}},
+                                         RatioCase{"Ratio1_5AtHalfPixel", 1.5, {1, 3}, {0, 0, 11, 9}},
+                                         RatioCase{"Ratio1_25Mirrored", 1.25, {0, 0}, {29, 20, 2, 1}},
+                                         RatioCase{"Ratio2ClippedByTheDevice", 2, {0, 0}, {-5, -3, 30, 25}}),
+                         [](const testing::TestParamInfo<RatioCase>& info) { return info.param.name; });
+
+// A widget that draws the picture over its whole area.
+class PictureBox : public QWidget {
+public:
+    PictureBox(QWidget* parent, TPixelGraphic& picture) : QWidget(parent), picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Draw(painter, {0, 0, width(), height()}, picture_);
+    }
+
+private:
+    TPixelGraphic& picture_;
+};
+
+// A box inside a window draws into the window's backing store at the box's offset; the
+// whole box shows the picture, up to its right and bottom edges.
+TEST(Draw, ChildWidgetsShowTheWholePicture) {
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 7, 5, DepthClass::Bits24);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(480, 400);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(30, 40, 420, 340);
+    auto* box = new PictureBox(&window, picture);
+    box->setGeometry(100, 121, 300, 200);
+    auto* inner = new PictureBox(panel, picture);
+    inner->setGeometry(17, 290, 301, 45);
+
+    const auto expectBoxes = [&](const QImage& shot, const char* how) {
+        SCOPED_TRACE(how);
+        for (const PictureBox* b : {box, inner}) {
+            const QPoint at = b->mapTo(&window, QPoint(0, 0));
+            ExpectStretched(shot.copy(QRect(at, b->size())), picture, {0, 0, b->width(), b->height()}, 1, {0, 0}, 0);
+        }
+    };
+    expectBoxes(window.grab().toImage().convertToFormat(QImage::Format_RGB32), "grabbed");
+
+    window.show();
+    box->repaint();
+    panel->repaint();
+    QApplication::processEvents();
+    const QPixmap screen = window.screen()->grabWindow(window.winId());
+    if (screen.size() == window.size()) expectBoxes(screen.toImage().convertToFormat(QImage::Format_RGB32), "on screen");
+}
 
 TEST(Draw, RasterOperationCombinesWithTheDestination) {
     TPixelGraphic picture;

@@ -62,10 +62,10 @@ std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture) {
 void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
     // An offer whose transfer brought no bytes is no data at all.
     const QByteArray bmpBytes = data.hasFormat(BmpMimeType) ? data.data(BmpMimeType) : QByteArray();
-    const bool bmp = !bmpBytes.isEmpty();
+    const auto offeredImage = [&data] { return data.hasImage() ? qvariant_cast<QImage>(data.imageData()) : QImage(); };
     QImage image;
-    if (!bmp) {
-        if (data.hasImage()) image = qvariant_cast<QImage>(data.imageData());
+    if (bmpBytes.isEmpty()) {
+        image = offeredImage();
         if (image.isNull()) ThrowUnknownFormat();
     }
     picture.CompletePendingDrawing();
@@ -77,10 +77,17 @@ void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
             picture.EndUpdate();
         }
     } done{picture};
-    if (bmp)
-        ReadBmp(picture, bmpBytes);
-    else
-        ReadImage(picture, image);
+    if (!bmpBytes.isEmpty()) {
+        try {
+            ReadBmp(picture, bmpBytes);
+        } catch (const std::exception&) {
+            // Another program's BMP may be of a kind the engine does not read (a newer
+            // header, bit fields); the image offered beside it then serves.
+            image = offeredImage();
+            if (image.isNull()) throw;
+        }
+    }
+    if (!image.isNull()) ReadImage(picture, image);
     picture.SetGamma(ScreenGamma);
 }
 

@@ -16,11 +16,11 @@ inline constexpr char BmpMimeType[] = "image/bmp";
 std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture);
 
 // Reads picture from data: "image/bmp" through the engine's BMP reader when it holds
-// bytes, else the image Qt offers, as 24 bits with transparency laid over the
-// picture's background colour. Gamma becomes ScreenGamma and the palette is
-// identified anew; OnChange fires once, also when reading fails. Data with neither
-// raises EPGUnknownClipboardFormat before anything changes; bad BMP data raises the
-// reader's errors.
+// bytes that the reader reads, else the image Qt offers, as 24 bits with transparency
+// laid over the picture's background colour. Gamma becomes ScreenGamma and the palette
+// is identified anew; OnChange fires once, also when reading fails. Data with neither
+// raises EPGUnknownClipboardFormat before anything changes; BMP data that the reader
+// refuses, with no image beside it, raises the reader's errors.
 void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data);
 
 // Whether the clipboard holds a picture to paste.

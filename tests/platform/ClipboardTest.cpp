@@ -89,12 +89,17 @@ TEST(Clipboard, OtherProgramsGetTheImageAndTheBmpFile) {
     EXPECT_EQ(bmp.mid(14 + 32, 4), QByteArray(4, '\0'));  // biClrUsed of a 24-bit picture
 }
 
-TEST(Clipboard, PastesTheImageOfAnotherProgramOverTheBackground) {
+// An opaque pixel beside a transparent one.
+QImage HalfTransparentImage() {
     QImage image(2, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(10, 20, 30, 255));
     image.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    return image;
+}
+
+TEST(Clipboard, PastesTheImageOfAnotherProgramOverTheBackground) {
     QMimeData data;
-    data.setImageData(image);
+    data.setImageData(HalfTransparentImage());
     TPixelGraphic picture;
     picture.SetBackGroundColor(MakeRGB(200, 100, 50));
     LoadFromClipboardFormat(picture, data);
@@ -162,6 +167,25 @@ TEST(Clipboard, BadBmpDataIsAReaderError) {
         EXPECT_THROW(LoadFromClipboardFormat(picture, data), EPGBMPFileFormatReader) << bytes.size();
         EXPECT_EQ(changes, 1);
     }
+}
+
+// Other programs offer their BMP with headers the engine does not read, beside a PNG
+// that keeps the transparency; paste then takes the PNG.
+TEST(Clipboard, UnreadableBmpGivesWayToTheOfferedImage) {
+    QMimeData data;
+    data.setImageData(HalfTransparentImage());
+    data.setData(BmpMimeType, BmpWithHeader(124, 32));
+    TPixelGraphic picture;
+    picture.SetBackGroundColor(MakeRGB(200, 100, 50));
+    int changes = 0;
+    picture.OnChange = [&](void*) { ++changes; };
+    LoadFromClipboardFormat(picture, data);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(picture.GetWidth(), 2);
+    ASSERT_EQ(picture.GetDepthClass(), DepthClass::Bits24);
+    EXPECT_EQ(picture.GetPixelColor(0, 0), MakeRGB(10, 20, 30));
+    EXPECT_EQ(picture.GetPixelColor(1, 0), MakeRGB(200, 100, 50));
+    EXPECT_EQ(picture.GetGamma(), ScreenGamma);
 }
 
 }  // namespace

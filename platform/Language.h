@@ -19,4 +19,12 @@ int LanguageOfLocale(const QLocale& locale);
 // Language := the language of the desktop's locale. The settings read the stored choice over it.
 void DialogsInit();
 
+// Qt's own texts (the file dialog, the standard buttons and the like) follow Language:
+// German installs Qt's German translation, any other language removes it, and open
+// widgets are told of the change. InitializePlatform calls it once; the application
+// calls it again whenever it changes Language. User-interface thread only.
+void ApplyQtTranslations();
+// Qt's texts back to English, whatever Language says; FinalizePlatform calls it.
+void RemoveQtTranslations();
+
 }  // namespace varnelo

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -51,6 +52,18 @@ QStyle::StandardPixmap IconOf(TMsgDlgType kind) {
 }
 
 }  // namespace
+
+QWidget* ActiveWindowOfBoxes() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+void MakeTransientForActiveWindow(QWidget& box) {
+    const QWidget* owner = ActiveWindowOfBoxes();
+    if (owner == nullptr || owner == &box || owner->windowHandle() == nullptr) return;
+    box.winId();  // makes the box's window, which carries the link
+    box.windowHandle()->setTransientParent(owner->windowHandle());
+}
 
 QString MessageDialogTitle(TMsgDlgType kind) {
     const bool german = GermanLanguage();
@@ -107,7 +120,8 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons
     int buttonWidth = MulDiv(50, averageWidth, 4);
     int buttonHeight = MulDiv(14, lineHeight, 8);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QWidget* owner = ActiveWindowOfBoxes();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 
     auto* message = new QLabel(MessageLabelText(text), this);
@@ -172,6 +186,7 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons
         defaultButton_->setDefault(true);
         defaultButton_->setFocus();
     }
+    MakeTransientForActiveWindow(*this);
 }
 
 void TMessageForm::reject() { done(static_cast<int>(TModalResult::mrCancel)); }

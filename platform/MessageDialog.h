@@ -63,11 +63,19 @@ private:
     QPushButton* cancelButton_ = nullptr;
 };
 
+// The window a box opened now belongs to: the active modal dialog, else the active
+// window; nullptr when the application has none.
+QWidget* ActiveWindowOfBoxes();
+// Makes the top-level widget box transient for that window, so that the window manager
+// keeps it above the window and with it, without the window owning it.
+void MakeTransientForActiveWindow(QWidget& box);
+
 // The message text as the label shows it: "&&" becomes "&", a lone "&" is dropped,
 // and every carriage return (with or without a line feed) breaks the line.
 QString MessageLabelText(const QString& text);
 
-// The form, laid out and centred on the screen but not shown.
+// The form, laid out and centred on the screen but not shown; transient for the window
+// active at the time (centred on that window's screen).
 std::unique_ptr<TMessageForm> BuildMessageDialog(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons);
 // Shows the form modally and gives the result of the button pressed.
 TModalResult MessageDlg(const QString& text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpContext = 0);

@@ -16,6 +16,7 @@ void InitializePlatform() {
     if (started) return;
     started = true;
     DialogsInit();
+    ApplyQtTranslations();
     CreatePGCursors();
     SetCanvasFactory(MakePGCanvas);
     SetWarningBox(&desktopWarningBox);
@@ -26,6 +27,7 @@ void FinalizePlatform() {
     started = false;
     DestroyPGCursors();
     ReleaseAllPGCanvasHandles();
+    RemoveQtTranslations();
     SetCanvasFactory({});
     SetWarningBox(nullptr);
 }

@@ -33,6 +33,7 @@ bool TDesktopWarningBox::MessageBox(const std::string& title, const std::string&
     ok->setObjectName("OK");
     if (buttons == TWarningButtons::OKCancel) box.addButton(QMessageBox::Cancel)->setObjectName("Cancel");
     box.setDefaultButton(ok);
+    MakeTransientForActiveWindow(box);
     box.exec();
     return box.clickedButton() == ok;
 }

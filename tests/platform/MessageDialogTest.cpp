@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QScreen>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -181,6 +184,48 @@ TEST(WarningBox, LibraryWarningKeepsItsEnglishTitleAndTheExclamationIcon) {
     EXPECT_EQ(icon, QMessageBox::Warning);
     WhenShown([](QWidget& d) { Press(d, "OK"); });
     EXPECT_TRUE(WarningMessageBox("JPG-Warning", "JPG: odd marker", TWarningButtons::OK));
+}
+
+// Boxes belong to the window the user works in: the window manager keeps them above it,
+// and the form still stands centred on the screen.
+TEST(MessageDialog, BoxesAreTransientForTheActiveWindow) {
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+
+    const auto form = BuildMessageDialog("Text", K::mtWarning, {B::mbOK});
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(form->parent(), nullptr);
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_NEAR(form->frameGeometry().center().x(), screen.center().x(), 2);
+    EXPECT_NEAR(form->frameGeometry().center().y(), screen.center().y(), 2);
+
+    const QWindow* libraryBoxOwner = nullptr;
+    WhenShown([&](QWidget& d) {
+        libraryBoxOwner = d.windowHandle()->transientParent();
+        Press(d, "OK");
+    });
+    EXPECT_TRUE(WarningMessageBox("PNG-Warning", "PNG: bad chunk", TWarningButtons::OK));
+    EXPECT_EQ(libraryBoxOwner, window.windowHandle());
+}
+
+// Qt's own dialogs and standard buttons speak German while Language is German, and turn
+// back at once when it changes.
+TEST(Language, QtTextsFollowTheLanguage) {
+    const auto cancelText = [] { return QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(); };
+    const auto fileDialogText = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    {
+        LanguageScope german(7);
+        ApplyQtTranslations();
+        EXPECT_EQ(cancelText(), "Abbrechen");
+        EXPECT_EQ(fileDialogText(), "Suchen in:");
+    }
+    ApplyQtTranslations();
+    EXPECT_EQ(cancelText(), "Cancel");
+    EXPECT_EQ(fileDialogText(), "Look in:");
 }
 
 TEST(Language, OnlyAGermanLocaleGivesGerman) {

@@ -2,6 +2,7 @@
 
 #include "engine/color/NearestColor.h"
 #include "engine/core/Errors.h"
+#include "engine/image/ColorSearch.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
@@ -13,52 +14,34 @@ namespace {
 }  // namespace
 
 int TPixelGraphic::ColorToIndex(TRGB color) {
-    if (!lastColorInvalid_ && lastColor_ == color) return lastIndex_;
-    // The memo is written only once the answer stands, so a failed query is asked again.
-    lastColorInvalid_ = true;
-    int result = 0;
+    return colorMemo_.Ask(color, [&] { return SearchColor(color); });
+}
+
+int TPixelGraphic::SearchColor(TRGB color) {
     switch (paletteIdent_) {
         case TPaletteIdent::pNone: ThrowNoPalette();
-        case TPaletteIdent::pTrueColor: result = static_cast<int>(color); break;
-        case TPaletteIdent::pUnknown: {
+        case TPaletteIdent::pTrueColor: return static_cast<int>(color);
+        case TPaletteIdent::pUnknown:
             // A palette relabelled pUnknown without entries has nothing to answer with.
             if (palette_.empty()) ThrowNoPalette();
-            if (!fastUnknownPalette_) {
-                result = ExactNearestIndex(palette_, color);
-                break;
-            }
+            if (!fastUnknownPalette_) return ExactNearestIndex(palette_, color);
             if (colorCacheRebuild_) BuildColorCache();
-            const int cell = ColorCacheCell(color);
-            const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
-            if (colorCacheValid_[cell >> 3] & bit) {
-                result = colorCache_[cell];
-            } else {
-                // A miss lends the exact answer for this colour to its whole cell.
-                result = ExactNearestIndex(palette_, color);
-                colorCache_[cell] = static_cast<std::uint8_t>(result);
-                colorCacheValid_[cell >> 3] |= bit;
-            }
-            break;
-        }
-        default: result = StandardNearestIndex(paletteIdent_, color, rgbWeighting_, palette_); break;
+            return CachedSearch{palette_, colorCache_.get(), colorCacheValid_.get()}(color);
+        default: return StandardNearestIndex(paletteIdent_, color, rgbWeighting_, palette_);
     }
-    lastColor_ = color;
-    lastIndex_ = result;
-    lastColorInvalid_ = false;
-    return result;
 }
 
 void TPixelGraphic::SetRGBWeighting(bool on) {
     if (on == rgbWeighting_) return;
     rgbWeighting_ = on;
-    lastColorInvalid_ = true;
+    colorMemo_.Forget();
 }
 
 // The cache is kept: switching off and on again finds it as it was.
 void TPixelGraphic::SetFastUnknownPalette(bool on) {
     if (on == fastUnknownPalette_) return;
     fastUnknownPalette_ = on;
-    lastColorInvalid_ = true;
+    colorMemo_.Forget();
     DoChange();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/color/Dither.h"
 #include "engine/color/NearestColor.h"
 #include "engine/color/StandardPalettes.h"
+#include "engine/image/ColorSearch.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
@@ -90,9 +91,8 @@ int HighestIndex(TPaletteIdent ident) {
     }
 }
 
-// Every search answers a colour, and a grey level v for the grey variant. Only the exact
-// search consults the memo within a row: the others give the memo's answer anyway, and a
-// comparison that dithering makes unpredictable costs more than they do.
+// Every search answers a colour, and a grey level v for the grey variant; UsesMemo says
+// whether the memo is worth consulting within a row.
 struct BrightnessSearch {
     static constexpr bool UsesMemo = false;
     const std::uint8_t* table;
@@ -163,41 +163,24 @@ struct ExactSearch {
     int operator()(TRGB color) const { return ExactNearestIndex(palette, color); }
 };
 
-// A miss lends the exact answer for its colour to the whole cell, as the picture's own search does.
-struct CachedSearch {
-    static constexpr bool UsesMemo = false;
-    std::span<const TRGB> palette;
-    std::uint8_t* cache;
-    std::uint8_t* valid;
-    int operator()(TRGB color) const { return Find(RedOf(color), GreenOf(color), BlueOf(color), color); }
-    // The cell straight from the channels, which dithering has at hand.
-    int Find(int r, int g, int b, TRGB color) const {
-        const int cell = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
-        if (valid[cell >> 3] & bit) return cache[cell];
-        const int index = ExactNearestIndex(palette, color);
-        cache[cell] = static_cast<std::uint8_t>(index);
-        valid[cell >> 3] |= bit;
-        return index;
+// The picture's memo, held in registers for a row. The memo the row starts with answers
+// until the first other colour: it may come from before a relabelling of the palette and
+// differ from what the rule now gives. After that only a search that gains from the memo
+// consults it; the others give its answer anyway, and a comparison that dithering makes
+// unpredictable costs more than they do.
+struct RowMemo {
+    TColorMemo memo;
+    bool inherited = true;
+
+    template <class Search, class Find>
+    int Ask(TRGB color, Find&& find) {
+        if (inherited && memo.Answers(color)) return memo.index;
+        inherited = false;
+        if constexpr (Search::UsesMemo) return memo.Ask(color, find);
+        memo.Remember(color, find());
+        return memo.index;
     }
 };
-
-// The one-entry memo of the picture's colour search, held in registers for a row. The
-// memo the row starts with answers until the first other colour: it may come from before
-// a relabelling of the palette and differ from what the rule now gives.
-struct Memo {
-    TRGB color;
-    int index;
-    bool valid;
-    bool inherited = true;
-};
-
-template <class Search>
-inline int Query(Memo& memo, const Search& search, TRGB color) {
-    if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
-    memo = {color, search(color), true, false};
-    return memo.index;
-}
 
 template <class Search>
 inline int Find(const Search& search, int r, int g, int b, TRGB color) {
@@ -213,22 +196,6 @@ inline int FindGray(const Search& search, int v) {
         return search.Gray(v);
     else
         return search(Gray(v));
-}
-
-template <class Search>
-inline int Query(Memo& memo, const Search& search, int r, int g, int b) {
-    const TRGB color = MakeRGB(r, g, b);
-    if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
-    memo = {color, Find(search, r, g, b, color), true, false};
-    return memo.index;
-}
-
-template <class Search>
-inline int QueryGray(Memo& memo, const Search& search, int v) {
-    const TRGB color = Gray(v);
-    if ((memo.inherited || Search::UsesMemo) && memo.valid && memo.color == color) return memo.index;
-    memo = {color, FindGray(search, v), true, false};
-    return memo.index;
 }
 
 constexpr int Clamp255(int v) { return std::min(std::max(v, 0), 255); }
@@ -247,10 +214,12 @@ struct RowJob {
 // indices may alias whatever is reached through a reference, which would then be reloaded
 // after every pixel.
 template <class Search>
-Memo MapColors(const RowJob job, const Search search, Memo memo) {
+RowMemo MapColors(const RowJob job, const Search search, RowMemo memo) {
     const int dir = job.reverse ? -1 : 1;
-    for (int k = 0, i = job.reverse ? job.count - 1 : 0; k < job.count; ++k, i += dir)
-        job.indices[i] = static_cast<std::uint8_t>(Query(memo, search, job.colors[i].ToRGB()));
+    for (int k = 0, i = job.reverse ? job.count - 1 : 0; k < job.count; ++k, i += dir) {
+        const TRGB color = job.colors[i].ToRGB();
+        job.indices[i] = static_cast<std::uint8_t>(memo.Ask<Search>(color, [&] { return search(color); }));
+    }
     return memo;
 }
 
@@ -326,7 +295,7 @@ struct SevenTimesEntries {
 // pixel; it travels in a register and is stored as well, so the rows end as they would
 // pixel by pixel. Dir is 1 on even rows and −1 on odd ones.
 template <int Dir, bool Guarded, class Search>
-Memo DitherColors(const RowJob job, const ErrorRows rows, const Search search, Memo memo) {
+RowMemo DitherColors(const RowJob job, const ErrorRows rows, const Search search, RowMemo memo) {
     const SevenTimesEntries seven(job.palette, job.paletteCount);
     constexpr int step = 3 * Dir;
     int i = Dir < 0 ? job.count - 1 : 0;
@@ -358,21 +327,24 @@ Memo DitherColors(const RowJob job, const ErrorRows rows, const Search search, M
     int k = 0;
     // While the memo the row starts with stands, every query consults it.
     for (; k < job.count && (memo.inherited || Search::UsesMemo); ++k)
-        pixel([&](int r, int g, int b) { return Query(memo, search, r, g, b); });
-    TRGB color = memo.color;
+        pixel([&](int r, int g, int b) {
+            const TRGB color = MakeRGB(r, g, b);
+            return memo.Ask<Search>(color, [&] { return Find(search, r, g, b, color); });
+        });
+    TRGB color = memo.memo.color;
     const int first = k;
     for (; k < job.count; ++k)
         pixel([&](int r, int g, int b) {
             color = MakeRGB(r, g, b);
             return Find(search, r, g, b, color);
         });
-    if (k > first) memo = {color, job.indices[i - Dir], true, false};
+    if (k > first) memo.memo.Remember(color, job.indices[i - Dir]);
     return memo;
 }
 
 // The grey variant: brightness plus the green error, one channel diffused.
 template <int Dir, bool Guarded, class Search>
-Memo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted, const Search search, Memo memo) {
+RowMemo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted, const Search search, RowMemo memo) {
     const SevenTimesEntries seven(job.palette, job.paletteCount);
     constexpr int step = 3 * Dir;
     int i = Dir < 0 ? job.count - 1 : 0;
@@ -393,7 +365,7 @@ Memo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted, co
     };
     int k = 0;
     for (; k < job.count && (memo.inherited || Search::UsesMemo); ++k)
-        pixel([&](int v) { return QueryGray(memo, search, v); });
+        pixel([&](int v) { return memo.Ask<Search>(Gray(v), [&] { return FindGray(search, v); }); });
     int level = 0;
     const int first = k;
     for (; k < job.count; ++k)
@@ -401,13 +373,13 @@ Memo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted, co
             level = v;
             return FindGray(search, v);
         });
-    if (k > first) memo = {Gray(level), job.indices[i - Dir], true, false};
+    if (k > first) memo.memo.Remember(Gray(level), job.indices[i - Dir]);
     return memo;
 }
 
 // The kernel for the row's direction, variant and guard.
 template <class Search>
-Memo Dither(const RowJob& job, const ErrorRows& rows, bool gray, bool weighted, bool guarded, const Search& search, Memo memo) {
+RowMemo Dither(const RowJob& job, const ErrorRows& rows, bool gray, bool weighted, bool guarded, const Search& search, RowMemo memo) {
     if (job.reverse) {
         if (gray) return guarded ? DitherGrays<-1, true>(job, rows, weighted, search, memo) : DitherGrays<-1, false>(job, rows, weighted, search, memo);
         return guarded ? DitherColors<-1, true>(job, rows, search, memo) : DitherColors<-1, false>(job, rows, search, memo);
@@ -498,7 +470,7 @@ void TPixelGraphic::DitherRow(int y, std::span<const Bgr> colors, int firstColum
     if (ditherLimitTable_.size() == DitherLimitTableSize && ditherNextErrorRow_.size() == ditherErrorRow_.size() &&
         firstColumn >= 0 && static_cast<std::size_t>(firstColumn) + colors.size() + 1 < cells &&
         MakeLimitBySum(ditherLimitBySum_, ditherLimitBySumFrom_, ditherLimitTable_) && RowSearchReady(y, colors, firstColumn)) {
-        Memo memo{lastColor_, lastIndex_, !lastColorInvalid_};
+        RowMemo memo{colorMemo_};
         const RowTarget target{PixelAddress(y), depth_, firstColumn, colors, reverse};
         const ErrorRows rows{ditherErrorRow_.data() + 3 * (firstColumn + 1), ditherNextErrorRow_.data() + 3 * (firstColumn + 1),
                              ditherLimitBySum_.data() + LimitBySumRange};
@@ -510,11 +482,7 @@ void TPixelGraphic::DitherRow(int y, std::span<const Bgr> colors, int firstColum
                                   memo = Dither(job, rows, gray, weighted, guarded, search, memo);
                               });
                           });
-        if (done) {
-            lastColor_ = memo.color;
-            lastIndex_ = memo.index;
-            lastColorInvalid_ = !memo.valid;
-        }
+        if (done) colorMemo_ = memo.memo;
     }
     if (done) return;
     for (int k = 0; k < count; ++k) {
@@ -529,7 +497,7 @@ void TPixelGraphic::MapRow(int y, std::span<const Bgr> colors, int firstColumn) 
     const bool reverse = (y & 1) != 0;
     bool done = false;
     if (RowSearchReady(y, colors, firstColumn)) {
-        Memo memo{lastColor_, lastIndex_, !lastColorInvalid_};
+        RowMemo memo{colorMemo_};
         const RowTarget target{PixelAddress(y), depth_, firstColumn, colors, reverse};
         done = WithSearch(paletteIdent_, palette_, rgbWeighting_, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
                           [&](const auto& search) {
@@ -537,11 +505,7 @@ void TPixelGraphic::MapRow(int y, std::span<const Bgr> colors, int firstColumn) 
                                   memo = MapColors(RowJob{colors.data(), count, reverse, indices, palette_.data(), static_cast<int>(palette_.size())}, search, memo);
                               });
                           });
-        if (done) {
-            lastColor_ = memo.color;
-            lastIndex_ = memo.index;
-            lastColorInvalid_ = !memo.valid;
-        }
+        if (done) colorMemo_ = memo.memo;
     }
     if (done) return;
     for (int k = 0; k < count; ++k) {

@@ -26,7 +26,7 @@ void TPixelGraphic::SetPaletteIdent(TPaletteIdent ident) {
             paletteIdent_ = ident;
         }
     }
-    lastColorInvalid_ = true;
+    colorMemo_.Forget();
     paletteHandleStale_ = true;
     FreeColorCache();
 }

@@ -247,7 +247,7 @@ void TPixelGraphic::SetPaletteCount(int count) {
         ReleaseCanvasHandle();
         palette_.resize(static_cast<std::size_t>(count), 0);
         paletteIdent_ = count == 0 ? TPaletteIdent::pNone : TPaletteIdent::pUnknown;
-        lastColorInvalid_ = true;
+        colorMemo_.Forget();
         if (!bitmapInfo_.empty()) PutLE32(bitmapInfo_.data() + 32, static_cast<std::uint32_t>(count));
     }
     paletteHandleStale_ = true;
@@ -263,7 +263,7 @@ void TPixelGraphic::SetPaletteEntry(int index, TRGB color) {
     if (!bitmapInfo_.empty() && index < ColorCountOf(depth_)) WriteColorTableEntry(index, color);
     palette_[index] = color;
     paletteIdent_ = TPaletteIdent::pUnknown;
-    lastColorInvalid_ = true;
+    colorMemo_.Forget();
     paletteHandleStale_ = true;
     FreeColorCache();
 }

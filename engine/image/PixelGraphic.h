@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/color/ColorMemo.h"
 #include "engine/color/PaletteIdent.h"
 #include "engine/color/Rgb.h"
 #include "engine/core/Events.h"
@@ -229,6 +230,8 @@ private:
     bool RowSearchReady(int y, std::span<const Bgr> colors, int firstColumn);
     // Seeds the 5-6-5 colour cache from the palette.
     void BuildColorCache();
+    // ColorToIndex's answer without the memo.
+    int SearchColor(TRGB color);
 
     TRGB backGroundColor_ = 0;
     DepthClass depth_ = DepthClass::Bits24;
@@ -256,9 +259,7 @@ private:
     std::unique_ptr<std::uint8_t[]> colorCache_;       // 65536 palette indices, 5-6-5 cells
     std::unique_ptr<std::uint8_t[]> colorCacheValid_;  // one fill bit per cell
     bool colorCacheRebuild_ = true;
-    TRGB lastColor_ = 0;
-    bool lastColorInvalid_ = true;
-    int lastIndex_ = 0;
+    TColorMemo colorMemo_;
     bool paletteHandleStale_ = false;
     std::vector<TRGB> palette_;
     TPaletteIdent paletteIdent_ = TPaletteIdent::pTrueColor;

@@ -130,11 +130,13 @@ done
 # German, by the stored language; the file menu is "Datei" and its exit "Beenden".
 config="$work/german"
 mkdir -p "$config/Korbent"
-printf '%s\nLanguage=7\n' "$group" >"$config/Korbent/Varnelo.conf"
-run_program "$config" --
+printf '%s\nLanguage=7\nSelection=12\n' "$group" >"$config/Korbent/Varnelo.conf"
+convert -size 120x80 gradient:yellow-navy -fill red -draw "circle 60,40 60,60" -depth 8 "ppm:$work/road.ppm"
+run_program "$config" -- "$work/road.ppm"
 wait_window Varnelo
 shot german-source
 keys ctrl+Tab
+sleep 2
 shot german-result
 keys alt+d b
 wait_exit german
@@ -181,7 +183,6 @@ chmod 755 "$config/Korbent"
 config="$work/road"
 mkdir -p "$config/Korbent"
 printf '%s\nLanguage=9\nSharpen=40\nWidthPercent=50\nHeightPercent=50\n' "$group" >"$config/Korbent/Varnelo.conf"
-convert -size 120x80 gradient:yellow-navy -fill red -draw "circle 60,40 60,60" -depth 8 "ppm:$work/road.ppm"
 run_program "$config" -- "$work/road.ppm"
 wait_window Varnelo
 keys ctrl+Tab alt+w ctrl+a 2 5
@@ -204,5 +205,18 @@ VARNELO_PROGRAM_SETTINGS="$config/Korbent/Varnelo.conf" QT_QPA_PLATFORM=offscree
     "$build/bin/ResultPageTest" --gtest_filter='WholeProgram.*' >"$work/compare.txt" 2>&1 ||
     { cat "$work/compare.txt"; fail "the saved result differs from the engine's stages"; }
 grep -q "1 test.*PASSED\|PASSED.*1 test" "$work/compare.txt" || fail "the comparison did not run"
+
+# Closing the window while a computation runs stops it and ends the program cleanly.
+config="$work/busy"
+mkdir -p "$config/Korbent"
+printf '%s\nSelection=18\nSharpen=100\nWidthPercent=150\nHeightPercent=150\nMemWarning=1024\n' "$group" \
+    >"$config/Korbent/Varnelo.conf"
+convert -size 3000x2000 plasma:fractal -seed 1 -depth 8 "ppm:$work/busy.ppm"
+run_program "$config" -- "$work/busy.ppm"
+wait_window Varnelo
+sleep 1.6
+import -window root "$shots/busy-before-closing.png"
+keys alt+f x
+wait_exit "closing during a computation"
 
 echo "program test passed; screenshots in $shots"

@@ -113,6 +113,19 @@ void ReadWithFastRead(const std::filesystem::path& file) {
 double longestWaitMs = 0;
 int staleTaken = 0;
 
+// The figures the table has no column for, printed once at the end.
+void ReportAtExit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            std::printf("burst: previews of earlier selections taken: %d\n", staleTaken);
+            std::printf("PNG preview: longest wait of the interface %.2f ms\n", longestWaitMs);
+            std::fflush(stdout);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 const bool registered = [] {
     bench::Register({"dialog preview 6000x4000 JPEG", "engine read, FastRead", [] {
                          EnsureApplication();
@@ -129,8 +142,7 @@ const bool registered = [] {
     bench::Register({"dialog burst of 20 selections, last shown", "one preview", [] {
                          EnsureApplication();
                          LargeFile("jpg");
-                         std::atexit([] { std::printf("burst: previews of earlier selections taken: %d\n", staleTaken);
-                             std::fflush(stdout); });
+                         ReportAtExit();
                      },
                      [] {
                          TReceiver receiver;
@@ -155,8 +167,7 @@ const bool registered = [] {
     bench::Register({"dialog preview 6000x4000 PNG, interface", "engine read, FastRead", [] {
                          EnsureApplication();
                          LargeFile("png");
-                         std::atexit([] { std::printf("PNG preview: longest wait of the interface %.2f ms\n", longestWaitMs);
-                             std::fflush(stdout); });
+                         ReportAtExit();
                      },
                      [] {
                          TReceiver receiver;

@@ -1,8 +1,10 @@
 // Drawing a 6000x4000 photograph fitted into a 1920x1080 window area, at one and at two
-// device pixels per position, against Qt drawing the same picture held as a QImage.
+// device pixels per position, against Qt drawing the same picture held as a QImage; and
+// drawing on the photograph's canvas against drawing on the QImage.
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,9 +55,30 @@ void AddDrawCase(double ratio) {
                      }});
 }
 
+void AddCanvasCase(const std::string& what, const std::function<void(QPainter&)>& paint) {
+    auto inputs = SharedInputs();
+    auto image = std::make_shared<QImage>();
+    bench::Register({what + " on a 6000x4000 canvas", "Qt on a QImage",
+                     [=] {
+                         Prepare(*inputs);
+                         SetCanvasFactory(MakePGCanvas);
+                         *image = inputs->qphoto.copy();
+                     },
+                     [=] { GetPGCanvas(inputs->photo)->Paint(paint); },
+                     [=] {
+                         QPainter painter(image.get());
+                         paint(painter);
+                     }});
+}
+
 const bool registered = [] {
     AddDrawCase(1);
     AddDrawCase(2);
+    AddCanvasCase("one point", [](QPainter& p) { p.drawPoint(3001, 2002); });
+    AddCanvasCase("a 200 px line", [](QPainter& p) {
+        p.setPen(QPen(Qt::red, 3));
+        p.drawLine(1000, 1000, 1200, 1100);
+    });
     return true;
 }();
 

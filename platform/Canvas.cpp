@@ -1,6 +1,8 @@
 #include "platform/Canvas.h"
 
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPicture>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,12 +82,14 @@ private:
     static std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 };
 
-// Whether the painter reaches a raster device through a transform that keeps the axes
-// and their direction: then the picture is stretched here, exactly and only where it
-// shows.
+// Whether the painter reaches a raster device, or the recording of a picture's canvas,
+// through a transform that keeps the axes and their direction: then the picture is
+// stretched here, exactly and only where it shows.
 bool DrawsToThePixel(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    if (engine == nullptr) return false;
+    const bool sizedRecording = engine->type() == QPaintEngine::Picture && painter.device()->width() > 0 && painter.device()->height() > 0;
+    if (engine->type() != QPaintEngine::Raster && !sizedRecording) return false;
     const QTransform transform = painter.deviceTransform();
     return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
 }
@@ -97,7 +101,8 @@ QRect VisibleDevicePixels(const QPainter& painter) {
     const QPaintEngine* engine = painter.paintEngine();
     const QPaintDevice* device = engine->paintDevice();
     const QTransform transform = painter.deviceTransform();
-    const bool rasterDevice = device != nullptr && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap);
+    const bool rasterDevice = device != nullptr && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap ||
+                                                    device->devType() == QInternal::Picture);
     QRect visible = rasterDevice ? QRect(0, 0, device->width(), device->height())
                                  : transform.mapRect(QRectF(0, 0, painter.device()->width(), painter.device()->height())).toAlignedRect();
     const QRegion system = engine->systemClip();
@@ -179,6 +184,161 @@ void DrawScaledByDevice(QPainter& painter, const TAxis& ax, const TAxis& ay, con
     painter.restore();
 }
 
+
+// A paint engine that draws nothing and only collects where drawing would reach, in
+// device pixels. It offers no features, so QPainter hands it device coordinates and
+// lays strokes, text and transformed shapes out as images or filled paths first.
+class TReachEngine final : public QPaintEngine {
+public:
+    TReachEngine() : QPaintEngine(PaintEngineFeatures()) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & DirtyPen) pen_ = state.pen();
+    }
+    void drawPath(const QPainterPath& path) override { AddStroked(path.controlPointRect()); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        for (int i = 0; i < count; ++i) AddStroked(QRectF(points[i], points[i]));
+    }
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { Add(rect); }
+    void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { Add(rect); }
+    void drawTiledPixmap(const QRectF& rect, const QPixmap&, const QPointF&) override { Add(rect); }
+
+    // Empty when nothing was drawn.
+    QRect Reach() const { return reached_ ? QRectF(QPointF(left_, top_), QPointF(right_, bottom_)).toAlignedRect() : QRect(); }
+
+private:
+    // Kept as edges: a shape of no extent (a point, a straight line) still reaches.
+    void Add(const QRectF& shape) {
+        const QRectF r = shape.normalized();
+        left_ = reached_ ? std::min(left_, r.left()) : r.left();
+        top_ = reached_ ? std::min(top_, r.top()) : r.top();
+        right_ = reached_ ? std::max(right_, r.right()) : r.right();
+        bottom_ = reached_ ? std::max(bottom_, r.bottom()) : r.bottom();
+        reached_ = true;
+    }
+    // A stroke reaches at most its width beyond the shape (square caps, miter joins at
+    // the default limit); one pixel more covers smoothing.
+    void AddStroked(const QRectF& shape) {
+        const qreal margin = (pen_.style() == Qt::NoPen ? 0 : std::max<qreal>(1, pen_.widthF()) * std::max<qreal>(1, pen_.miterLimit())) + 1;
+        Add(shape.normalized().adjusted(-margin, -margin, margin, margin));
+    }
+
+    QPen pen_;
+    bool reached_ = false;
+    qreal left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+};
+
+class TReachDevice final : public QPaintDevice {
+public:
+    TReachDevice(int width, int height) : width_(width), height_(height) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QRect Reach() const { return engine_.Reach(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth: return width_;
+            case PdmHeight: return height_;
+            case PdmWidthMM: return width_ * 254 / 960;
+            case PdmHeightMM: return height_ * 254 / 960;
+            case PdmNumColors: return 0;
+            case PdmDepth: return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY: return 96;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    int width_;
+    int height_;
+    mutable TReachEngine engine_;
+};
+
+// The pixels of a width × height picture that a recorded drawing may change.
+QRect DrawnArea(QPicture& recording, int width, int height) {
+    TReachDevice device(width, height);
+    {
+        QPainter painter(&device);
+        recording.play(&painter);
+    }
+    const QRect reach = device.Reach();
+    return reach.isEmpty() ? QRect() : reach.adjusted(-1, -1, 1, 1) & QRect(0, 0, width, height);
+}
+
+// A recording for the picture's canvas; its size tells drawing what the picture holds.
+QPicture EmptyRecording(const TPixelGraphic& picture) {
+    QPicture recording;
+    recording.setBoundingRect(QRect(0, 0, picture.GetWidth(), picture.GetHeight()));
+    return recording;
+}
+
+// What a painter carries from one recording to the next when a read in the middle of a
+// drawing operation ends the first. States saved before the read are not carried.
+struct TPainterState {
+    explicit TPainterState(const QPainter& painter)
+        : pen(painter.pen()),
+          brush(painter.brush()),
+          brushOrigin(painter.brushOrigin()),
+          background(painter.background()),
+          backgroundMode(painter.backgroundMode()),
+          font(painter.font()),
+          compositionMode(painter.compositionMode()),
+          opacity(painter.opacity()),
+          hints(painter.renderHints()),
+          layoutDirection(painter.layoutDirection()),
+          world(painter.worldTransform()),
+          worldEnabled(painter.worldMatrixEnabled()),
+          window(painter.window()),
+          viewport(painter.viewport()),
+          viewEnabled(painter.viewTransformEnabled()),
+          clipping(painter.hasClipping()),
+          clip(painter.hasClipping() ? painter.clipPath() : QPainterPath()) {}
+
+    void RestoreTo(QPainter& painter) const {
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.setBrushOrigin(brushOrigin);
+        painter.setBackground(background);
+        painter.setBackgroundMode(backgroundMode);
+        painter.setFont(font);
+        painter.setCompositionMode(compositionMode);
+        painter.setOpacity(opacity);
+        painter.setRenderHints(hints);
+        painter.setLayoutDirection(layoutDirection);
+        painter.setWindow(window);
+        painter.setViewport(viewport);
+        painter.setViewTransformEnabled(viewEnabled);
+        painter.setWorldTransform(world);
+        painter.setWorldMatrixEnabled(worldEnabled);
+        if (clipping) painter.setClipPath(clip);
+    }
+
+    QPen pen;
+    QBrush brush;
+    QPointF brushOrigin;
+    QBrush background;
+    Qt::BGMode backgroundMode;
+    QFont font;
+    QPainter::CompositionMode compositionMode;
+    qreal opacity;
+    QPainter::RenderHints hints;
+    Qt::LayoutDirection layoutDirection;
+    QTransform world;
+    bool worldEnabled;
+    QRect window;
+    QRect viewport;
+    bool viewEnabled;
+    bool clipping;
+    QPainterPath clip;
+};
+
 }  // namespace
 
 QImage PictureToQImage(const TPixelGraphic& picture) {
@@ -226,7 +386,6 @@ TPGCanvas::~TPGCanvas() { FreeHandle(); }
 
 void TPGCanvas::CreateHandle() {
     const TPixelGraphic& picture = *graphic_;
-    surface_ = QImage(picture.GetWidth(), picture.GetHeight(), QImage::Format_RGB32);
     colorTable_.clear();
     nearest_.clear();
     if (picture.GetDepthClass() != DepthClass::Bits24) {
@@ -237,33 +396,17 @@ void TPGCanvas::CreateHandle() {
         }
         for (int i = static_cast<int>(colorTable_.size()) - 1; i >= 0; --i) nearest_.insert(colorTable_[i] & 0xFFFFFF, i);
     }
+    handle_ = true;
     LiveList().push_back(this);
 }
 
 void TPGCanvas::FreeHandle() {
-    if (surface_.isNull()) return;
-    if (painter_ != nullptr) {
-        // The picture replaced its pixels while an operation draws; Paint lets go afterwards.
-        staleDuringPaint_ = true;
-        return;
-    }
-    surface_ = QImage();
-    loaded_ = QImage();
+    if (!handle_) return;
+    handle_ = false;
     colorTable_.clear();
     nearest_.clear();
     auto& list = LiveList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-}
-
-void TPGCanvas::LoadSurface() {
-    const TPixelGraphic& picture = *graphic_;
-    const DepthClass depth = picture.GetDepthClass();
-    for (int y = 0; y < surface_.height(); ++y) {
-        const std::uint8_t* row = picture.ScanLine(y).data();
-        auto* out = reinterpret_cast<QRgb*>(surface_.scanLine(y));
-        for (int x = 0; x < surface_.width(); ++x) out[x] = PixelAt(row, x, depth, colorTable_);
-    }
-    loaded_ = surface_;  // shared until the painter writes to the surface
 }
 
 int TPGCanvas::NearestIndex(QRgb color) {
@@ -285,60 +428,79 @@ int TPGCanvas::NearestIndex(QRgb color) {
     return best;
 }
 
-void TPGCanvas::StoreSurface() {
+void TPGCanvas::Apply(QPicture& recording) {
     TPixelGraphic& picture = *graphic_;
+    const QRect area = DrawnArea(recording, picture.GetWidth(), picture.GetHeight());
+    if (area.isEmpty()) return;
+    if (!handle_) CreateHandle();
     const DepthClass depth = picture.GetDepthClass();
-    const int width = surface_.width();
-    for (int y = 0; y < surface_.height(); ++y) {
-        const auto* now = reinterpret_cast<const QRgb*>(surface_.constScanLine(y));
-        const auto* before = reinterpret_cast<const QRgb*>(loaded_.constScanLine(y));
-        if (now == before || std::memcmp(now, before, sizeof(QRgb) * width) == 0) continue;
-        std::uint8_t* row = picture.ScanLine(y).data();
-        for (int x = 0; x < width; ++x) {
-            if (((now[x] ^ before[x]) & 0xFFFFFF) == 0) continue;
+
+    QImage part(area.size(), QImage::Format_RGB32);
+    for (int j = 0; j < area.height(); ++j) {
+        const std::uint8_t* row = picture.ScanLine(area.top() + j).data();
+        auto* out = reinterpret_cast<QRgb*>(part.scanLine(j));
+        for (int i = 0; i < area.width(); ++i) out[i] = PixelAt(row, area.left() + i, depth, colorTable_);
+    }
+    const QImage before = part.copy();
+    {
+        QPainter painter(&part);
+        painter.translate(-area.topLeft());
+        recording.play(&painter);
+    }
+    for (int j = 0; j < area.height(); ++j) {
+        const auto* now = reinterpret_cast<const QRgb*>(part.constScanLine(j));
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(j));
+        if (std::memcmp(now, was, sizeof(QRgb) * static_cast<std::size_t>(area.width())) == 0) continue;
+        std::uint8_t* row = picture.ScanLine(area.top() + j).data();
+        for (int i = 0; i < area.width(); ++i) {
+            if (((now[i] ^ was[i]) & 0xFFFFFF) == 0) continue;
+            const int x = area.left() + i;
             if (depth == DepthClass::Bits24) {
-                row[3 * x] = static_cast<std::uint8_t>(qBlue(now[x]));
-                row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(now[x]));
-                row[3 * x + 2] = static_cast<std::uint8_t>(qRed(now[x]));
+                row[3 * x] = static_cast<std::uint8_t>(qBlue(now[i]));
+                row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(now[i]));
+                row[3 * x + 2] = static_cast<std::uint8_t>(qRed(now[i]));
                 continue;
             }
-            StoreIndex(row, x, depth, static_cast<std::uint8_t>(NearestIndex(now[x])));
+            StoreIndex(row, x, depth, static_cast<std::uint8_t>(NearestIndex(now[i])));
         }
     }
 }
 
 void TPGCanvas::Paint(const std::function<void(QPainter&)>& paint) {
     if (graphic_->GetEmpty() || graphic_->GetWidth() == 0 || graphic_->GetHeight() == 0) return;
-    if (surface_.isNull()) CreateHandle();
-    LoadSurface();
-    graphic_->GetCanvas();  // reading the pixels cleared GdiFlushPending; the drawing now pending sets it again
+    graphic_->CompletePendingDrawing();
+    QPicture recording = EmptyRecording(*graphic_);
     {
-        QPainter painter(&surface_);
+        QPainter painter(&recording);
+        recording_ = &recording;
         painter_ = &painter;
+        graphic_->GetCanvas();  // what is drawn now is pending until it is laid onto the pixels
         struct Done {
             TPGCanvas& canvas;
-            QPainter& painter;
             ~Done() {
-                painter.end();
                 canvas.painter_ = nullptr;
-                if (canvas.staleDuringPaint_) {
-                    canvas.staleDuringPaint_ = false;
-                    canvas.FreeHandle();
-                    return;
-                }
-                canvas.StoreSurface();
-                canvas.loaded_ = QImage();
+                canvas.recording_ = nullptr;
             }
-        } done{*this, painter};
+        } done{*this};
         paint(painter);
+        painter.end();
+        painter_ = nullptr;
+        Apply(recording);
     }
     graphic_->DoChange();
 }
 
 void TPGCanvas::Flush() {
-    if (painter_ == nullptr || staleDuringPaint_) return;
-    StoreSurface();
-    loaded_ = surface_.copy();
+    if (painter_ == nullptr) return;
+    // A read in the middle of a drawing operation: what is recorded so far goes onto the
+    // pixels, and the painter records on with the state it had.
+    const TPainterState state(*painter_);
+    painter_->end();
+    Apply(*recording_);
+    *recording_ = EmptyRecording(*graphic_);
+    painter_->begin(recording_);
+    state.RestoreTo(*painter_);
+    graphic_->GetCanvas();
 }
 
 TPGCanvas* GetPGCanvas(TPixelGraphic& picture) { return dynamic_cast<TPGCanvas*>(picture.GetCanvas()); }
@@ -347,12 +509,7 @@ const std::vector<TPGCanvas*>& LivePGCanvases() { return LiveList(); }
 
 void ReleaseAllPGCanvasHandles() {
     auto& list = LiveList();
-    while (!list.empty()) {
-        TPGCanvas* canvas = list.front();
-        canvas->FreeHandle();
-        // A canvas that is drawing right now keeps its surface; it leaves the list when it is done.
-        if (!list.empty() && list.front() == canvas) list.erase(list.begin());
-    }
+    while (!list.empty()) list.front()->FreeHandle();
 }
 
 std::unique_ptr<TCanvasBase> MakePGCanvas(TPixelGraphic& picture) { return std::make_unique<TPGCanvas>(picture); }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,8 +35,10 @@ void DrawDC(QPainter& painter, const TEdgeRect& rect, const TPixelGraphic& pictu
 // DrawDC with the painter's own composition mode.
 void Draw(QPainter& painter, const TEdgeRect& rect, const TPixelGraphic& picture);
 
-// A picture's canvas. Its drawing surface (the picture's pixels as RGB32 and the
-// colour table they were read with) is made on the first drawing and kept until the
+// A picture's canvas. A drawing operation is recorded first and then laid onto the
+// picture's pixels, reading and writing only the area it reaches, so that a point on a
+// large picture costs a point. Its handle (the colour table the pixels are read with
+// and the nearest colours found in it) is made on the first drawing and kept until the
 // picture's pixels or colour table are replaced; while it exists the canvas is in
 // LivePGCanvases. The user-interface thread alone uses canvases.
 class TPGCanvas final : public TCanvasBase {
@@ -45,14 +48,16 @@ public:
     TPGCanvas(const TPGCanvas&) = delete;
     TPGCanvas& operator=(const TPGCanvas&) = delete;
 
-    // One drawing operation: paint draws with a QPainter on the picture's current
-    // pixels; whatever it changes is written into the picture's memory (at palette
-    // depths as the nearest colour of the colour table, the first of equals), then
-    // the picture's OnChange fires. paint must not change the picture itself.
+    // One drawing operation: paint draws with a QPainter on the picture, whose device
+    // has the picture's size; whatever it changes is written into the picture's memory
+    // (at palette depths as the nearest colour of the colour table, the first of
+    // equals), then the picture's OnChange fires. Reading the picture's pixels inside
+    // paint sees what is drawn so far; the painter keeps its state, but states saved
+    // before such a read can no longer be restored.
     void Paint(const std::function<void(QPainter&)>& paint);
 
-    bool HandleAllocated() const { return !surface_.isNull(); }
-    // Gives up the drawing surface; nothing when there is none.
+    bool HandleAllocated() const { return handle_; }
+    // Gives up the handle; nothing when there is none.
     void FreeHandle();
 
     void ReleaseHandle() override { FreeHandle(); }
@@ -61,17 +66,16 @@ public:
 
 private:
     void CreateHandle();
-    void LoadSurface();
-    void StoreSurface();
+    // Lays a recorded drawing onto the picture's pixels.
+    void Apply(QPicture& recording);
     int NearestIndex(QRgb color);
 
     TPixelGraphic* graphic_;
-    QImage surface_;
-    QImage loaded_;                 // the surface as read from the picture
+    bool handle_ = false;
     std::vector<QRgb> colorTable_;  // empty at 24 bits
     QHash<QRgb, int> nearest_;      // colour → index, found so far
     QPainter* painter_ = nullptr;   // while Paint runs
-    bool staleDuringPaint_ = false;
+    QPicture* recording_ = nullptr;
 };
 
 // The picture's canvas (made on first use); nullptr before InitializePlatform.
@@ -79,7 +83,7 @@ TPGCanvas* GetPGCanvas(TPixelGraphic& picture);
 
 // The canvases that hold a drawing surface, in the order they made it.
 const std::vector<TPGCanvas*>& LivePGCanvases();
-// Frees every live canvas's surface; one that is painting keeps it until its operation ends.
+// Frees every live canvas's handle.
 void ReleaseAllPGCanvasHandles();
 
 // The factory that InitializePlatform installs in the engine.

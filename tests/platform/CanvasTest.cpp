@@ -335,6 +335,82 @@ TEST(Canvas, DrawsAnotherPictureIntoItsPicture) {
         for (int x = 0; x < 6; ++x) ASSERT_EQ(target.GetPixelColor(x, y), source.GetPixelColor(x / 2, y / 2));
 }
 
+struct OperationCase {
+    const char* name;
+    // Draws; picture is the canvas's own picture while it draws, nullptr for the reference.
+    std::function<void(QPainter&, TPixelGraphic* picture)> paint;
+};
+
+class CanvasOperationTest : public testing::TestWithParam<OperationCase> {};
+
+// The canvas reads and writes only the area a drawing reaches; every pixel still ends as
+// the same drawing on the whole picture at once would leave it.
+TEST_P(CanvasOperationTest, EndsAsTheSameDrawingOnTheWholePicture) {
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 61, 47, DepthClass::Bits24);
+    QImage reference = PictureToQImage(picture);
+    {
+        QPainter painter(&reference);
+        GetParam().paint(painter, nullptr);
+    }
+    GetPGCanvas(picture)->Paint([&](QPainter& p) { GetParam().paint(p, &picture); });
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) ASSERT_EQ(Shown(picture, x, y), reference.pixel(x, y)) << "at " << x << ", " << y;
+}
+
+const TPixelGraphic& SmallPicture() {
+    static TPixelGraphic small;
+    if (small.GetEmpty()) MakeTestPicture(small, 5, 3, DepthClass::Bits8);
+    return small;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, CanvasOperationTest,
+    testing::Values(
+        OperationCase{"Point", [](QPainter& p, TPixelGraphic*) { p.drawPoint(30, 20); }},
+        OperationCase{"Nothing", [](QPainter&, TPixelGraphic*) {}},
+        OperationCase{"ThickMiteredPolyline",
+                      [](QPainter& p, TPixelGraphic*) {
+                          p.setPen(QPen(Qt::yellow, 7, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                          const QPoint points[] = {{10, 10}, {30, 12}, {12, 16}, {40, 40}};
+                          p.drawPolyline(points, 4);
+                      }},
+        OperationCase{"SmoothEllipse",
+                      [](QPainter& p, TPixelGraphic*) {
+                          p.setRenderHint(QPainter::Antialiasing);
+                          p.setBrush(QColor(20, 200, 90, 128));
+                          p.drawEllipse(QRectF(7.3, 5.6, 21.5, 13.2));
+                      }},
+        OperationCase{"Text",
+                      [](QPainter& p, TPixelGraphic*) {
+                          p.setPen(Qt::white);
+                          p.drawText(4, 30, "Wg");
+                      }},
+        OperationCase{"ScaledTransformAndXor",
+                      [](QPainter& p, TPixelGraphic*) {
+                          p.translate(5, 3);
+                          p.scale(3, 2);
+                          p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                          p.fillRect(QRect(1, 1, 4, 5), QColor(255, 0, 255));
+                      }},
+        OperationCase{"AnotherPictureStretched", [](QPainter& p, TPixelGraphic*) { Draw(p, {3, 2, 20, 15}, SmallPicture()); }},
+        OperationCase{"AnotherPictureMirroredAndMoved",
+                      [](QPainter& p, TPixelGraphic*) {
+                          p.translate(9, 4);
+                          Draw(p, {33, 30, 2, 1}, SmallPicture());
+                      }},
+        OperationCase{"ReadInTheMiddleKeepsThePainterState",
+                      [](QPainter& p, TPixelGraphic* picture) {
+                          p.translate(3, 2);
+                          p.setPen(Qt::NoPen);
+                          p.setBrush(Qt::red);
+                          p.setClipRect(0, 0, 30, 25);
+                          p.drawRect(0, 0, 4, 4);
+                          if (picture != nullptr) EXPECT_EQ(picture->GetPixelColor(3, 2), MakeRGB(255, 0, 0));
+                          p.drawRect(10, 10, 40, 40);
+                      }}),
+    [](const testing::TestParamInfo<OperationCase>& info) { return info.param.name; });
+
 TEST(Canvas, ReleaseAllHandlesEmptiesTheLiveList) {
     TPixelGraphic a, b;
     a.SetSize(2, 2, DepthClass::Bits24);

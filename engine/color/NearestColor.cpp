@@ -200,8 +200,7 @@ TColorBoxes::TColorBoxes(std::span<const TRGB> palette, Candidates candidates) {
             boxes_[static_cast<std::size_t>(box)] = possible[0];
             continue;
         }
-        boxes_[static_cast<std::size_t>(box)] = Mixed;
-        smallStart_[static_cast<std::size_t>(box)] = static_cast<std::uint16_t>(small_.size() / 8);
+        boxes_[static_cast<std::size_t>(box)] = static_cast<std::uint16_t>(256 + small_.size() / 8);
         for (int part = 0; part < 8; ++part) {
             const int pr = r + (part & 4), pg = g + 2 * (part & 2), pb = b + 4 * (part & 1);
             const std::size_t m = PossibleInBox(palette, {{pr, pg, pb}, {pr + 3, pg + 3, pb + 3}}, {possible, n}, inPart);

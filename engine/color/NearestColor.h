@@ -60,9 +60,9 @@ public:
     int Find(int r, int g, int b) const {
         const int box = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
         const int whole = boxes_[static_cast<std::size_t>(box)];
-        if (whole != Mixed) return whole;
+        if (whole < 256) return whole;
         const std::size_t part = static_cast<std::size_t>((r >> 2 & 1) << 2 | (g >> 2 & 1) << 1 | (b >> 2 & 1));
-        const std::array<std::uint8_t, Few>& few = small_[8 * std::size_t{smallStart_[static_cast<std::size_t>(box)]} + part];
+        const std::array<std::uint8_t, Few>& few = small_[8 * static_cast<std::size_t>(whole - 256) + part];
         if (few[0] == Mixed) return Mixed;
         // The least of distance × 256 + index: the nearest, the lower index on a tie.
         const TRGB color = MakeRGB(r, g, b);
@@ -73,8 +73,7 @@ public:
 
 private:
     std::array<TRGB, 256> palette_{};
-    std::array<std::uint8_t, Count> boxes_{};
-    std::array<std::uint16_t, Count> smallStart_{};  // a mixed box's eight small ones start at small_[8 × this]
+    std::array<std::uint16_t, Count> boxes_{};  // the index, or 256 + n: the eight small boxes at small_[8 n]
     std::vector<std::array<std::uint8_t, Few>> small_;  // padded by repeating the last entry
 };
 

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "components/viewer/PaintWorker.h"
@@ -502,19 +503,29 @@ void TPGImage::Paint(QPainter& painter, const QRegion& region) {
         const TTilePaint how{tiling_, flipHorizontal_, flipVertical_};
         const QRect covered = tiling_ == TTiling::tNone ? QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top)
                                                         : QRect(QPoint(0, 0), client);
+        // In device pixels: each takes the picture pixel under its centre, at any ratio.
         const qreal ratio = painter.device()->devicePixelRatioF();
+        const auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
+        const TEdgeRect deviceBox{device(box.Left), device(box.Top), device(box.Right), device(box.Bottom)};
+        const QSize deviceClient(device(client.width()), device(client.height()));
         for (const QRect& clip : region) {
             // Drawn into an image of the area first: the desktop floor's drawing cuts a child
             // widget's picture short by the widget's place in its window.
             const QRect area = clip.intersected(covered);
             if (area.isEmpty()) continue;
-            QImage buffer(area.size() * ratio, QImage::Format_RGB32);
-            buffer.setDevicePixelRatio(ratio);
+            const QRect deviceArea(QPoint(device(area.left()), device(area.top())),
+                                   QPoint(device(area.left() + area.width()) - 1, device(area.top() + area.height()) - 1));
+            // Kept between paints: a fresh image of a whole screen costs more than drawing it.
+            const std::size_t pixels = static_cast<std::size_t>(deviceArea.width()) * static_cast<std::size_t>(deviceArea.height());
+            if (paintBuffer_.size() < pixels) paintBuffer_.resize(pixels);
+            QImage buffer(reinterpret_cast<uchar*>(paintBuffer_.data()), deviceArea.width(), deviceArea.height(),
+                          deviceArea.width() * 4, QImage::Format_RGB32);
             {
                 QPainter tiles(&buffer);
-                tiles.translate(-area.topLeft());
-                DrawTiles(tiles, *graphic, box, client, area, how);
+                tiles.translate(-deviceArea.topLeft());
+                DrawTiles(tiles, *graphic, deviceBox, deviceClient, deviceArea, how);
             }
+            buffer.setDevicePixelRatio(ratio);
             painter.drawImage(area.topLeft(), buffer);
         }
         return;

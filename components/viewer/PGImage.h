@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "components/viewer/DragAndDrop.h"
 #include "components/viewer/Fitting.h"
@@ -336,6 +337,7 @@ private:
     int progressPhase_ = 1, progressPercent_ = 0;
     long double actualZoom_ = 1.0L;
     TFit fit_;
+    std::vector<std::uint32_t> paintBuffer_;  // the pixels of the area being painted
 
     TActionMode actionMode_ = TActionMode::amMoveImage;
     bool allow24BitStretch_ = false;

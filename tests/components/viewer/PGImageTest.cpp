@@ -259,3 +259,22 @@ TEST(Viewer, PaintsThePictureAsAChildOfAWindow) {
 
 }  // namespace
 }  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+// At a device pixel ratio of 2, zoom 1 shows each picture pixel as 2 x 2 device pixels, unblended.
+TEST(Viewer, DevicePixelRatioTwoShowsEachPixelAsABlockOfFour) {
+    auto viewer = MakeViewer(60, 50);
+    viewer->SetPixelGraphic(PatternPicture(50, 40));
+    QImage target(120, 100, QImage::Format_RGB32);
+    target.setDevicePixelRatio(2);
+    viewer->viewport()->render(&target);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(target.pixel(x, y), ToQRgb(PatternColor(x / 2, y / 2))) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace varnelo

@@ -468,6 +468,7 @@ void TVNMainForm::BuildMenu() {
 
     connect(EndMainMenuItem, &QAction::triggered, this, &TVNMainForm::EndMainMenuItemClick);
     connect(Info2, &QAction::triggered, this, &TVNMainForm::Info2Click);
+    connect(OptionsMainMenuItem, &QAction::triggered, this, &TVNMainForm::OptionsMainMenuItemClick);
     connect(HilfeInhaltMenuItem, &QAction::triggered, this, &TVNMainForm::HilfeInhaltMenuItemClick);
 }
 

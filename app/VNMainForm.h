@@ -164,6 +164,9 @@ public:
     void EndMainMenuItemClick();
     void Info2Click();
     void HilfeInhaltMenuItemClick();
+    // Shows the options dialog; after OK its values become the settings, then the window
+    // recomputes and takes up the language.
+    void OptionsMainMenuItemClick();
     // The per-format hint for saving a result of that depth and palette as ext, or empty.
     static QString SaveHint(const QString& ext, const TPixelGraphic& result, bool german);
 

@@ -1,0 +1,176 @@
+#include "app/VNJPEGPreviewForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/ScopeExit.h"
+#include "app/SizeConversion.h"
+#include "components/viewer/PGImage.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Stream.h"
+#include "engine/formats/LoadSave.h"
+#include "engine/image/PixelGraphic.h"
+#include "platform/Clock.h"
+
+namespace varnelo {
+
+namespace {
+
+// A file that already exists, emptied and written; it is never created here, so that the
+// name its maker reserved is the file that is written.
+class TExistingFileStream final : public TStream {
+public:
+    explicit TExistingFileStream(const QString& fileName) : file_(fileName) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+            throw EStreamError(QStringLiteral("%1: %2").arg(fileName, file_.errorString()).toStdString());
+    }
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const qint64 written = file_.write(static_cast<const char*>(buffer), static_cast<qint64>(count));
+        return written < 0 ? 0 : static_cast<std::size_t>(written);
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+        const std::int64_t base = origin == TSeekOrigin::Beginning ? 0 : origin == TSeekOrigin::Current ? file_.pos() : file_.size();
+        if (base + offset < 0 || !file_.seek(base + offset)) throw EStreamError(file_.errorString().toStdString());
+        return file_.pos();
+    }
+    std::int64_t Size() override { return file_.size(); }
+    void Close() {
+        const bool flushed = file_.flush();
+        file_.close();
+        if (!flushed || file_.error() != QFileDevice::NoError)
+            throw EStreamError(QStringLiteral("%1: %2").arg(file_.fileName(), file_.errorString()).toStdString());
+    }
+
+private:
+    QFile file_;
+};
+
+}  // namespace
+
+TVNJPEGPreviewForm::TVNJPEGPreviewForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("VNJPEGPreviewForm");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(435, 300);
+
+    JPEGPrevPGImage = new TPGImage(this);
+    JPEGPrevPGImage->setObjectName("JPEGPrevPGImage");
+    JPEGPrevPGImage->SetCenter(true);
+    JPEGPrevPGImage->SetStretch(TStretch::sZoomKAR);
+    JPEGPrevPGImage->SetZoomFactor(1.0L);
+    JPEGPrevPGImage->SetPicBoxColor(palette().color(QPalette::Button));
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedHeight(61);
+    WTimeLabel = new QLabel(Panel1);
+    WTimeLabel->setObjectName("WTimeLabel");
+    RTimeLabel = new QLabel(Panel1);
+    RTimeLabel->setObjectName("RTimeLabel");
+    FSizeLabel = new QLabel(Panel1);
+    FSizeLabel->setObjectName("FSizeLabel");
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName("Panel2");
+    Button1 = new QPushButton("OK", Panel2);
+    Button1->setObjectName("Button1");
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
+    labels->addWidget(WTimeLabel);
+    labels->addWidget(RTimeLabel);
+    labels->addWidget(FSizeLabel);
+    auto* button = new QVBoxLayout(Panel2);
+    button->addStretch();
+    button->addWidget(Button1);
+    button->addStretch();
+    auto* bottom = new QHBoxLayout(Panel1);
+    bottom->setContentsMargins(8, 4, 8, 4);
+    bottom->addLayout(labels);
+    bottom->addStretch();
+    bottom->addWidget(Panel2);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(JPEGPrevPGImage, 1);
+    window->addWidget(Panel1);
+}
+
+QString JPEGTestStageText(TJPEGTestStage stage, bool german) {
+    if (stage == TJPEGTestStage::Writing) return german ? "Schreibe Test-Datei!" : "Writing test-file!";
+    return german ? "Lese Test-Datei!" : "Reading test-file!";
+}
+
+TJPEGTestFigures RunJPEGTest(TVNJPEGPreviewForm& preview, const TPixelGraphic* result, const TJPEGTestChoice& choice,
+                             const std::function<void(TJPEGTestStage)>& stage,
+                             const std::function<QString()>& makeFileName) {
+    stage(TJPEGTestStage::Writing);
+    preview.JPEGPrevPGImage->AssignPixelGraphic(result);
+
+    const std::uint8_t decompMethod = JPEGDecompMethod;
+    const std::uint8_t compMethod = JPEGCompMethod;
+    const std::uint8_t compQuality = JPEGCompQuality;
+    const TScopeExit restoreSettings([&] {
+        JPEGDecompMethod = decompMethod;
+        JPEGCompMethod = compMethod;
+        JPEGCompQuality = compQuality;
+    });
+    if (choice.CompMethod) JPEGCompMethod = *choice.CompMethod;
+    JPEGCompQuality = choice.Quality;
+    if (choice.DecompMethod) JPEGDecompMethod = *choice.DecompMethod;
+
+    const QString fileName = makeFileName();
+    const TScopeExit removeFile([&] { QFile::remove(fileName); });
+
+    TJPEGTestFigures figures;
+    std::int64_t start = TickCount();
+    {
+        TExistingFileStream file(fileName);
+        TPixelGraphic* copy = preview.JPEGPrevPGImage->WaitForPixelGraphic();
+        if (copy == nullptr) throw EPGEmpty({.de = "PixelGraphic ist leer", .en = "PixelGraphic is empty"});
+        copy->SetSaveColorResWarningAction(TPGWarningAction::pgwaIgnore);
+        SaveToStreamByExtension(*copy, file, "jpg");
+        file.Close();
+    }
+    figures.WriteMilliseconds = TickCount() - start;
+    figures.FileSize = QFileInfo(fileName).size();
+
+    stage(TJPEGTestStage::Reading);
+    start = TickCount();
+    preview.JPEGPrevPGImage->LoadFromFile(fileName);
+    figures.ReadMilliseconds = TickCount() - start;
+    return figures;
+}
+
+TJPEGTestCaptions JPEGTestCaptions(const TJPEGTestFigures& figures, bool german, const QLocale& locale) {
+    const auto seconds = [&](std::int64_t milliseconds) {
+        return FloatToText(static_cast<long double>(milliseconds) * 0.001L, locale);
+    };
+    // To the thousandth of a kilobyte, a tie to the even thousandth.
+    const double thousandths = std::nearbyint(static_cast<double>(figures.FileSize) / 1024.0 * 1000.0);
+    const QString kilobytes = FloatToText(static_cast<long double>(thousandths * 0.001), locale);
+    if (german)
+        return {"Test der JPEG-Einstellungen", "Schreiben: " + seconds(figures.WriteMilliseconds) + " Sek.",
+                "Lesen: " + seconds(figures.ReadMilliseconds) + " Sek.",
+                QString::fromUtf8("Datei-Größe: ") + kilobytes + " KB."};
+    return {"Test of JPEG-settings", "Write: " + seconds(figures.WriteMilliseconds) + " sec.",
+            "Read: " + seconds(figures.ReadMilliseconds) + " sec.", "File-size: " + kilobytes + " KB."};
+}
+
+void ShowJPEGTestCaptions(TVNJPEGPreviewForm& preview, const TJPEGTestCaptions& captions) {
+    preview.setWindowTitle(captions.Title);
+    preview.WTimeLabel->setText(captions.WriteTime);
+    preview.RTimeLabel->setText(captions.ReadTime);
+    preview.FSizeLabel->setText(captions.FileSize);
+}
+
+}  // namespace varnelo

@@ -1,0 +1,391 @@
+#include "app/VNOptionsForm.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <array>
+
+#include "app/Settings.h"
+#include "app/VNJPEGPreviewForm.h"
+#include "components/viewer/PGImage.h"
+#include "engine/image/PixelGraphic.h"
+#include "platform/Language.h"
+
+namespace varnelo {
+
+namespace {
+
+template <class T>
+T* Named(const char* name, QWidget* parent) {
+    auto* widget = new T(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QWidget* Page(const char* name, QTabWidget* pages) {
+    auto* page = Named<QWidget>(name, pages);
+    pages->addTab(page, QString());
+    return page;
+}
+
+// One caption in both languages; the control is found by its name.
+struct TOptionsCaption {
+    const char* control;
+    const char* german;
+    const char* english;
+};
+
+constexpr TOptionsCaption OptionsCaptions[] = {
+    {"CancelButton", "Abbruch", "Cancel"},
+    {"LangTabSheet", "Sprache/Language", "Language/Sprache"},
+    {"OptionsEnglishRB", "Englisch/English", "English/Englisch"},
+    {"OptionsDeutschRB", "Deutsch/German", "German/Deutsch"},
+    {"MemTabSheet", "Speicher-Warnung", "Memory warning"},
+    {"MemLabel", "Warnung anzeigen, wenn der Speicherbedarf für eine Berechnung voraussichtlich größer ist als:",
+     "Display warning if the memory needed for a calculation is probably more than:"},
+    {"OptPalTabSheet", "Optimierte Palette", "Optimized palette"},
+    {"OptPalSizeLabel", "Größe:", "Size:"},
+    {"OptPalEntriesLabel", "Einträge", "Entries"},
+    {"OptPalIncludeSysColCB", "16 Windows Systemfarben einbeziehen", "Include 16 Windows system-colors"},
+    {"SearchPalTabSheet", "Suche in unbekannten Paletten", "Search in unknown palettes"},
+    {"SearchColorPreciseRB", "Genau", "Precise"},
+    {"SearchColorFastRB", "Schnell", "Fast"},
+    {"JPEGTabSheet", "JPEG-Dateiformat", "JPEG-file-format"},
+    {"JPEGWLabel", "Schreiben", "Write"},
+    {"JPEGWIntFastRB", "Integer, schnell", "Integer, fast"},
+    {"JPEGRIntFastRB", "Integer, schnell", "Integer, fast"},
+    {"JPEGWIntPreciseRB", "Integer, genau", "Integer, precise"},
+    {"JPEGRIntPreciseRB", "Integer, genau", "Integer, precise"},
+    {"JPEGWFloatRB", "Fließkomma", "Float"},
+    {"JPEGRFloatRB", "Fließkomma", "Float"},
+    {"JPEGWQualityLabel", "Qualität (0...100)", "Quality (0...100)"},
+    {"JPEGRLabel", "Lesen", "Read"},
+    {"JPEGPrevButton", "Testen...", "Test..."},
+    {"PNGTabSheet", "PNG-Dateiformat", "PNG-file-format"},
+    {"PNGGammaCorrectionOnReadCB", "Gamma-Korrektur beim Lesen", "Gamma-correction on read"},
+    {"PNGWriteGammaCB", "Gamma-Wert in Datei schreiben", "Write gamma to file"},
+    {"ScreenGammaLabel", "Bidschirm-Gamma:", "Screen-gamma:"},
+    {"PXMTabSheet", "PBM, PGM, PPM-Dateiformate", "PBM, PGM, PPM-file-formats"},
+    {"PXMBinaryRB", "Binäre Dateien schreiben", "Write binary files"},
+    {"PXMASCIIRB", "ASCII Dateien schreiben", "Write ASCII files"},
+    {"FrameTabSheet", "Rahmen", "Frame"},
+    {"FrameSizeLabel", "Breite:", "Width:"},
+    {"FrameChooseColorBtn", "Wählen...", "Choose..."},
+    {"FrameColorLabel", "Farbe:", "Color:"},
+};
+
+// The three radio buttons of a DCT method: integer fast 1, integer precise 0, floating point 2.
+std::optional<std::uint8_t> MethodOf(const QRadioButton* fast, const QRadioButton* precise, const QRadioButton* floating) {
+    if (fast->isChecked()) return 1;
+    if (precise->isChecked()) return 0;
+    if (floating->isChecked()) return 2;
+    return std::nullopt;
+}
+
+void CheckMethod(std::optional<std::uint8_t> method, QRadioButton* fast, QRadioButton* precise, QRadioButton* floating) {
+    if (method == 1) fast->setChecked(true);
+    if (method == 0) precise->setChecked(true);
+    if (method == 2) floating->setChecked(true);
+}
+
+QColor ColorOf(TRGB color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+}  // namespace
+
+TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(parent), result_(result) {
+    setObjectName("VNOptionsForm");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(352, 282);
+
+    OptionsPageControl = Named<QTabWidget>("OptionsPageControl", this);
+    OptionsPageControl->setUsesScrollButtons(true);
+    OptionsPageControl->setElideMode(Qt::ElideNone);
+    Panel1 = Named<QWidget>("Panel1", this);
+    Panel1->setFixedHeight(59);
+    OKButton = Named<QPushButton>("OKButton", Panel1);
+    OKButton->setText("OK");
+    OKButton->setDefault(true);
+    CancelButton = Named<QPushButton>("CancelButton", Panel1);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout(Panel1);
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addStretch();
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(4, 4, 4, 0);
+    window->addWidget(OptionsPageControl, 1);
+    window->addWidget(Panel1);
+
+    BuildPages();
+
+    // The creation handler: captions by the setting, the progress text empty, the checks on
+    // the placeholder texts.
+    ApplyLanguage(Language);
+    JPEGPrevActionLabel->clear();
+    ValidateInput();
+}
+
+void TVNOptionsForm::BuildPages() {
+    // Language.
+    LangTabSheet = Page("LangTabSheet", OptionsPageControl);
+    OptionsEnglishRB = Named<QRadioButton>("OptionsEnglishRB", LangTabSheet);
+    OptionsDeutschRB = Named<QRadioButton>("OptionsDeutschRB", LangTabSheet);
+    auto* lang = new QVBoxLayout(LangTabSheet);
+    lang->addWidget(OptionsEnglishRB);
+    lang->addWidget(OptionsDeutschRB);
+    lang->addStretch();
+    // Ticking a radio button from code switches the captions too.
+    connect(OptionsEnglishRB, &QRadioButton::toggled, this, [this](bool on) { if (on) ApplyLanguage(LangEnglish); });
+    connect(OptionsDeutschRB, &QRadioButton::toggled, this, [this](bool on) { if (on) ApplyLanguage(LangGerman); });
+
+    // Memory warning.
+    MemTabSheet = Page("MemTabSheet", OptionsPageControl);
+    MemLabel = Named<QLabel>("MemLabel", MemTabSheet);
+    MemLabel->setWordWrap(true);
+    MemEdit = Named<QLineEdit>("MemEdit", MemTabSheet);
+    MB = Named<QLabel>("MB", MemTabSheet);
+    MB->setText("MB");
+    auto* mem = new QGridLayout(MemTabSheet);
+    mem->addWidget(MemLabel, 0, 0, 1, 3);
+    mem->addWidget(MemEdit, 1, 0);
+    mem->addWidget(MB, 1, 1);
+    mem->setColumnStretch(2, 1);
+    mem->setRowStretch(2, 1);
+
+    // Optimized palette.
+    OptPalTabSheet = Page("OptPalTabSheet", OptionsPageControl);
+    OptPalSizeLabel = Named<QLabel>("OptPalSizeLabel", OptPalTabSheet);
+    OptPalSizeEdit = Named<QLineEdit>("OptPalSizeEdit", OptPalTabSheet);
+    OptPalEntriesLabel = Named<QLabel>("OptPalEntriesLabel", OptPalTabSheet);
+    OptPalIncludeSysColCB = Named<QCheckBox>("OptPalIncludeSysColCB", OptPalTabSheet);
+    auto* optPal = new QGridLayout(OptPalTabSheet);
+    optPal->addWidget(OptPalSizeLabel, 0, 0);
+    optPal->addWidget(OptPalSizeEdit, 0, 1);
+    optPal->addWidget(OptPalEntriesLabel, 0, 2);
+    optPal->addWidget(OptPalIncludeSysColCB, 1, 0, 1, 4);
+    optPal->setColumnStretch(3, 1);
+    optPal->setRowStretch(2, 1);
+    // The box keeps its place while it is hidden.
+    QSizePolicy keepPlace = OptPalIncludeSysColCB->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    OptPalIncludeSysColCB->setSizePolicy(keepPlace);
+
+    // Frame.
+    FrameTabSheet = Page("FrameTabSheet", OptionsPageControl);
+    FrameSizeLabel = Named<QLabel>("FrameSizeLabel", FrameTabSheet);
+    FrameEdit = Named<QLineEdit>("FrameEdit", FrameTabSheet);
+    FrameColorLabel = Named<QLabel>("FrameColorLabel", FrameTabSheet);
+    FrameShape = Named<QFrame>("FrameShape", FrameTabSheet);
+    FrameShape->setFrameShape(QFrame::Box);
+    FrameShape->setFixedSize(41, 25);
+    FrameShape->setAutoFillBackground(true);
+    FrameChooseColorBtn = Named<QPushButton>("FrameChooseColorBtn", FrameTabSheet);
+    FrameColorDialog = Named<QColorDialog>("FrameColorDialog", this);
+    auto* frame = new QGridLayout(FrameTabSheet);
+    frame->addWidget(FrameSizeLabel, 0, 0);
+    frame->addWidget(FrameEdit, 0, 1);
+    frame->addWidget(FrameColorLabel, 1, 0);
+    frame->addWidget(FrameShape, 1, 1);
+    frame->addWidget(FrameChooseColorBtn, 1, 2);
+    frame->setColumnStretch(3, 1);
+    frame->setRowStretch(2, 1);
+    SetFrameColor(frameColor_);
+    connect(FrameChooseColorBtn, &QPushButton::clicked, this, &TVNOptionsForm::FrameChooseColorBtnClick);
+
+    // Search in unknown palettes.
+    SearchPalTabSheet = Page("SearchPalTabSheet", OptionsPageControl);
+    SearchColorFastRB = Named<QRadioButton>("SearchColorFastRB", SearchPalTabSheet);
+    SearchColorPreciseRB = Named<QRadioButton>("SearchColorPreciseRB", SearchPalTabSheet);
+    auto* search = new QVBoxLayout(SearchPalTabSheet);
+    search->addWidget(SearchColorPreciseRB);
+    search->addWidget(SearchColorFastRB);
+    search->addStretch();
+
+    // JPEG.
+    JPEGTabSheet = Page("JPEGTabSheet", OptionsPageControl);
+    const auto methodPanel = [this](const char* panelName, const char* labelName, std::array<const char*, 3> radioNames,
+                                    QLabel*& label, std::array<QRadioButton**, 3> radios) {
+        auto* panel = Named<QWidget>(panelName, JPEGTabSheet);
+        label = Named<QLabel>(labelName, panel);
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(label);
+        for (int i = 0; i < 3; ++i) {
+            *radios[i] = Named<QRadioButton>(radioNames[i], panel);
+            column->addWidget(*radios[i]);
+        }
+        return panel;
+    };
+    JPEGWPanel = methodPanel("JPEGWPanel", "JPEGWLabel", {"JPEGWIntFastRB", "JPEGWIntPreciseRB", "JPEGWFloatRB"},
+                             JPEGWLabel, {&JPEGWIntFastRB, &JPEGWIntPreciseRB, &JPEGWFloatRB});
+    JPEGRPanel = methodPanel("JPEGRPanel", "JPEGRLabel", {"JPEGRIntFastRB", "JPEGRIntPreciseRB", "JPEGRFloatRB"},
+                             JPEGRLabel, {&JPEGRIntFastRB, &JPEGRIntPreciseRB, &JPEGRFloatRB});
+    JPEGWQualityLabel = Named<QLabel>("JPEGWQualityLabel", JPEGTabSheet);
+    JPEGWQualityEdit = Named<QLineEdit>("JPEGWQualityEdit", JPEGTabSheet);
+    JPEGPrevButton = Named<QPushButton>("JPEGPrevButton", JPEGTabSheet);
+    JPEGPrevActionLabel = Named<QLabel>("JPEGPrevActionLabel", JPEGTabSheet);
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(JPEGWQualityLabel);
+    quality->addWidget(JPEGWQualityEdit);
+    auto* write = new QVBoxLayout;
+    write->addWidget(JPEGWPanel);
+    write->addLayout(quality);
+    auto* panels = new QHBoxLayout;
+    panels->addLayout(write);
+    panels->addSpacing(16);
+    panels->addWidget(JPEGRPanel, 0, Qt::AlignTop);
+    panels->addStretch();
+    auto* test = new QHBoxLayout;
+    test->addWidget(JPEGPrevButton);
+    test->addWidget(JPEGPrevActionLabel, 1);
+    auto* jpeg = new QVBoxLayout(JPEGTabSheet);
+    jpeg->addLayout(panels);
+    jpeg->addStretch();
+    jpeg->addLayout(test);
+    connect(JPEGPrevButton, &QPushButton::clicked, this, &TVNOptionsForm::JPEGPrevButtonClick);
+
+    // PNG.
+    PNGTabSheet = Page("PNGTabSheet", OptionsPageControl);
+    PNGGammaCorrectionOnReadCB = Named<QCheckBox>("PNGGammaCorrectionOnReadCB", PNGTabSheet);
+    PNGWriteGammaCB = Named<QCheckBox>("PNGWriteGammaCB", PNGTabSheet);
+    ScreenGammaLabel = Named<QLabel>("ScreenGammaLabel", PNGTabSheet);
+    ScreenGammaEdit = Named<QLineEdit>("ScreenGammaEdit", PNGTabSheet);
+    auto* png = new QGridLayout(PNGTabSheet);
+    png->addWidget(PNGGammaCorrectionOnReadCB, 0, 0, 1, 3);
+    png->addWidget(PNGWriteGammaCB, 1, 0, 1, 3);
+    png->addWidget(ScreenGammaLabel, 2, 0);
+    png->addWidget(ScreenGammaEdit, 2, 1);
+    png->setColumnStretch(2, 1);
+    png->setRowStretch(3, 1);
+
+    // PBM, PGM, PPM.
+    PXMTabSheet = Page("PXMTabSheet", OptionsPageControl);
+    PXMBinaryRB = Named<QRadioButton>("PXMBinaryRB", PXMTabSheet);
+    PXMASCIIRB = Named<QRadioButton>("PXMASCIIRB", PXMTabSheet);
+    auto* pxm = new QVBoxLayout(PXMTabSheet);
+    pxm->addWidget(PXMBinaryRB);
+    pxm->addWidget(PXMASCIIRB);
+    pxm->addStretch();
+
+    for (QLineEdit* edit : {OptPalSizeEdit, FrameEdit, JPEGWQualityEdit, ScreenGammaEdit, MemEdit}) {
+        edit->setMaximumWidth(80);
+        connect(edit, &QLineEdit::textChanged, this, &TVNOptionsForm::EditChange);
+    }
+}
+
+void TVNOptionsForm::ApplyLanguage(int language) {
+    const bool german = language == LangGerman;
+    setWindowTitle(german ? "Optionen" : "Options");
+    for (const TOptionsCaption& caption : OptionsCaptions) {
+        const QString text = QString::fromUtf8(german ? caption.german : caption.english);
+        QWidget* control = findChild<QWidget*>(QString::fromLatin1(caption.control));
+        if (const int page = OptionsPageControl->indexOf(control); control != nullptr && page >= 0)
+            OptionsPageControl->setTabText(page, text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            button->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            label->setText(text);
+    }
+}
+
+void TVNOptionsForm::ValidateInput() {
+    const TPixelGraphic* picture = result_ != nullptr ? result_->GetPixelGraphic() : nullptr;
+    const bool haveResult = picture != nullptr && picture->GetWidth() > 0 && picture->GetHeight() > 0;
+    const TOptionsValidity validity = ValidateOptions(Values().Texts, haveResult);
+    OKButton->setEnabled(validity.OK);
+    JPEGPrevButton->setEnabled(validity.Test);
+    OptPalIncludeSysColCB->setVisible(validity.SysColors);
+}
+
+void TVNOptionsForm::SetFrameColor(TRGB color) {
+    frameColor_ = color;
+    QPalette palette = FrameShape->palette();
+    palette.setColor(QPalette::Window, ColorOf(color));
+    FrameShape->setPalette(palette);
+}
+
+void TVNOptionsForm::SetValues(const TOptionsDialogValues& values) {
+    OptionsEnglishRB->setChecked(values.Language != LangGerman);
+    OptionsDeutschRB->setChecked(values.Language == LangGerman);
+    OptPalSizeEdit->setText(values.Texts.OptPalSize);
+    OptPalIncludeSysColCB->setChecked(values.OptimizedPaletteIncludeSys);
+    SearchColorFastRB->setChecked(values.FastUnknownPalette);
+    SearchColorPreciseRB->setChecked(!values.FastUnknownPalette);
+    CheckMethod(values.JPEGCompMethod, JPEGWIntFastRB, JPEGWIntPreciseRB, JPEGWFloatRB);
+    JPEGWQualityEdit->setText(values.Texts.JPEGQuality);
+    CheckMethod(values.JPEGDecompMethod, JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB);
+    PXMBinaryRB->setChecked(values.PXMWriteBinary);
+    PXMASCIIRB->setChecked(!values.PXMWriteBinary);
+    PNGGammaCorrectionOnReadCB->setChecked(values.GammaCorrectionOnRead);
+    PNGWriteGammaCB->setChecked(values.PNGWriteGamma);
+    ScreenGammaEdit->setText(values.Texts.ScreenGamma);
+    SetFrameColor(values.BorderColor);
+    FrameEdit->setText(values.Texts.FrameWidth);
+    MemEdit->setText(values.Texts.MemWarning);
+}
+
+TOptionsDialogValues TVNOptionsForm::Values() const {
+    TOptionsDialogValues values;
+    if (OptionsEnglishRB->isChecked()) values.Language = LangEnglish;
+    if (OptionsDeutschRB->isChecked()) values.Language = LangGerman;
+    values.Texts = {JPEGWQualityEdit->text(), FrameEdit->text(), MemEdit->text(), OptPalSizeEdit->text(),
+                    ScreenGammaEdit->text()};
+    values.OptimizedPaletteIncludeSys = OptPalIncludeSysColCB->isChecked();
+    values.FastUnknownPalette = SearchColorFastRB->isChecked();
+    values.JPEGCompMethod = MethodOf(JPEGWIntFastRB, JPEGWIntPreciseRB, JPEGWFloatRB);
+    values.JPEGDecompMethod = MethodOf(JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB);
+    values.PXMWriteBinary = PXMBinaryRB->isChecked();
+    values.GammaCorrectionOnRead = PNGGammaCorrectionOnReadCB->isChecked();
+    values.PNGWriteGamma = PNGWriteGammaCB->isChecked();
+    values.BorderColor = frameColor_;
+    return values;
+}
+
+void TVNOptionsForm::FormShow() {
+    OptionsPageControl->setCurrentWidget(LangTabSheet);
+    ValidateInput();
+}
+
+void TVNOptionsForm::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TVNOptionsForm::FrameChooseColorBtnClick() {
+    FrameColorDialog->setCurrentColor(ColorOf(frameColor_));
+    if (FrameColorDialog->exec() != QDialog::Accepted) return;
+    const QColor chosen = FrameColorDialog->currentColor();
+    SetFrameColor(MakeRGB(chosen.red(), chosen.green(), chosen.blue()));
+}
+
+void TVNOptionsForm::JPEGPrevButtonClick() {
+    TVNJPEGPreviewForm preview(this);
+    const bool german = GermanLanguage();
+    const auto stage = [&](TJPEGTestStage now) {
+        JPEGPrevActionLabel->setText(JPEGTestStageText(now, german));
+        JPEGPrevActionLabel->repaint();
+    };
+    const std::optional<int> quality = OptionInteger(JPEGWQualityEdit->text());
+    if (!quality || *quality < 0 || *quality > 100) return;  // the button is disabled then
+    const TJPEGTestChoice choice{MethodOf(JPEGWIntFastRB, JPEGWIntPreciseRB, JPEGWFloatRB),
+                                 MethodOf(JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB),
+                                 static_cast<std::uint8_t>(*quality)};
+    const TJPEGTestFigures figures =
+        RunJPEGTest(preview, result_ != nullptr ? result_->GetPixelGraphic() : nullptr, choice, stage, MakeTempFileName);
+    JPEGPrevActionLabel->clear();
+    ShowJPEGTestCaptions(preview, JPEGTestCaptions(figures, german));
+    preview.exec();
+}
+
+}  // namespace varnelo

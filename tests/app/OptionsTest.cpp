@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <filesystem>
+#include <tuple>
+
+#include "app/OptionsValues.h"
+#include "app/Settings.h"
+#include "app/VNJPEGPreviewForm.h"
+#include "app/VNMainForm.h"
+#include "app/VNOptionsForm.h"
+#include "components/viewer/PGImage.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Settings.h"
+#include "engine/image/PixelGraphic.h"
+#include "platform/Language.h"
+#include "tests/TempFolder.h"
+
+using namespace varnelo;
+
+namespace {
+
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+const QLocale German(QLocale::German, QLocale::Germany);
+
+class OptionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaultSettings();
+        RestoreEngineDefaults();
+        Language = LangEnglish;
+    }
+    void TearDown() override {
+        RestoreEngineDefaults();
+        Language = LangEnglish;
+        PGGermanMessages = false;
+    }
+};
+
+// Every setting the dialog edits, to see that a take-over changed all or nothing.
+auto EditedSettings() {
+    return std::make_tuple(Language, OptimizedPaletteSize, OptimizedPaletteIncludeSys, FastUnknownPalette, JPEGCompMethod,
+                           JPEGCompQuality, JPEGDecompMethod, PXMWriteBinary, GammaCorrectionOnRead, PNGWriteGamma,
+                           ScreenGamma, BorderColor, BorderWidth, MemWarning);
+}
+
+TOptionsDialogValues Changed() {
+    TOptionsDialogValues values;
+    values.Language = LangGerman;
+    values.Texts = {" 55 ", "30", "64", "17", "2.2"};
+    values.OptimizedPaletteIncludeSys = false;
+    values.FastUnknownPalette = false;
+    values.JPEGCompMethod = 1;
+    values.JPEGDecompMethod = 2;
+    values.PXMWriteBinary = true;
+    values.GammaCorrectionOnRead = false;
+    values.PNGWriteGamma = false;
+    values.BorderColor = MakeRGB(1, 2, 3);
+    return values;
+}
+
+TEST_F(OptionsTest, ValidationInItsOrderStopsAtTheFirstTextThatIsNoNumber) {
+    struct Case {
+        TOptionsTexts texts;  // quality, frame, memory, palette, gamma
+        bool haveResult;
+        TOptionsValidity expected;  // OK, test, system colours
+    };
+    const Case cases[] = {
+        {{"80", "20", "8", "252", "1.8"}, true, {true, true, true}},
+        {{" 80 ", "20", "8", "252", "1.8"}, true, {true, true, true}},
+        {{"80", "20", "8", "16", "1.8"}, true, {true, true, false}},
+        {{"80", "20", "8", "17", "1.8"}, true, {true, true, true}},
+        {{"80", "20", "8", "256", "1.8"}, true, {true, true, true}},
+        {{"80", "20", "8", "257", "1.8"}, true, {false, true, false}},
+        {{"80", "1", "8", "252", "1.8"}, true, {false, true, true}},
+        {{"80", "20", "0", "252", "1.8"}, true, {false, true, true}},
+        {{"0", "1000", "1024", "2", "10"}, true, {true, true, false}},
+        {{"101", "20", "8", "252", "1.8"}, true, {false, false, true}},
+        {{"80", "20", "8", "252", "0"}, true, {false, true, true}},
+        {{"80", "20", "8", "252", "10.0001"}, true, {false, true, true}},
+        // A text that is no number leaves everything after it undecided, so false.
+        {{"80", "20", "8", "252", "x"}, true, {false, false, false}},
+        {{"80", "abc", "8", "252", "1.8"}, true, {false, false, false}},
+        {{"", "20", "8", "252", "1.8"}, true, {false, false, false}},
+        // A range failure stops the OK checks before the text that is no number is read.
+        {{"80", "1", "8", "x", "1.8"}, true, {false, true, false}},
+        {{"80", "20", "8", "252", "1.8"}, false, {true, false, true}},
+        {{"0", "20", "8", "252", "1.8"}, false, {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QStringList{c.texts.JPEGQuality, c.texts.FrameWidth, c.texts.MemWarning, c.texts.OptPalSize,
+                                  c.texts.ScreenGamma}.join('|') + (c.haveResult ? " result" : " none")).toStdString());
+        EXPECT_EQ(ValidateOptions(c.texts, c.haveResult, English), c.expected);
+    }
+    // The gamma takes the locale's separator.
+    EXPECT_TRUE(ValidateOptions({"80", "20", "8", "252", "2,5"}, true, German).OK);
+    EXPECT_FALSE(ValidateOptions({"80", "20", "8", "252", "2,5"}, true, English).OK);
+}
+
+TEST_F(OptionsTest, TakeOverSetsEveryValue) {
+    TakeOverOptions(Changed(), English);
+    EXPECT_EQ(EditedSettings(), std::make_tuple(LangGerman, 17, false, false, std::uint8_t{1}, std::uint8_t{55}, std::uint8_t{2},
+                                                true, false, false, 2.2L, MakeRGB(1, 2, 3), 30, 64));
+    // A method or language without a ticked radio button keeps its setting.
+    TOptionsDialogValues unticked = Changed();
+    unticked.Language.reset();
+    unticked.JPEGCompMethod.reset();
+    unticked.JPEGDecompMethod.reset();
+    JPEGCompMethod = 0;
+    JPEGDecompMethod = 1;
+    Language = LangEnglish;
+    TakeOverOptions(unticked, English);
+    EXPECT_EQ(JPEGCompMethod, 0);
+    EXPECT_EQ(JPEGDecompMethod, 1);
+    EXPECT_EQ(Language, LangEnglish);
+}
+
+TEST_F(OptionsTest, ABadValueAnywhereTakesOverNothing) {
+    struct Case {
+        QString TOptionsTexts::* field;
+        QString text;
+    };
+    const Case cases[] = {
+        {&TOptionsTexts::OptPalSize, "x"},   {&TOptionsTexts::OptPalSize, "257"}, {&TOptionsTexts::JPEGQuality, "101"},
+        {&TOptionsTexts::JPEGQuality, ""},   {&TOptionsTexts::ScreenGamma, "0"},  {&TOptionsTexts::ScreenGamma, "1,5"},
+        {&TOptionsTexts::FrameWidth, "1"},   {&TOptionsTexts::FrameWidth, "2x"},  {&TOptionsTexts::MemWarning, "0"},
+        {&TOptionsTexts::MemWarning, "1e3"}, {&TOptionsTexts::MemWarning, "99999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        SetDefaultSettings();
+        RestoreEngineDefaults();
+        const auto before = EditedSettings();
+        TOptionsDialogValues values = Changed();
+        values.Texts.*c.field = c.text;
+        EXPECT_THROW(TakeOverOptions(values, English), std::exception);
+        EXPECT_EQ(EditedSettings(), before);
+    }
+}
+
+TEST_F(OptionsTest, TheDialogShowsTheSettingsAndGivesThemBack) {
+    ScreenGamma = 2.2L;
+    JPEGCompMethod = 1;
+    BorderColor = MakeRGB(10, 20, 30);
+    TVNOptionsForm form(nullptr);
+    const TOptionsDialogValues values = OptionsFromSettings(QLocale());
+    form.SetValues(values);
+    EXPECT_EQ(form.ScreenGammaEdit->text(), QLocale().toString(2.2));
+    EXPECT_TRUE(form.JPEGWIntFastRB->isChecked());
+    const TOptionsDialogValues back = form.Values();
+    EXPECT_EQ(back.Texts.ScreenGamma, values.Texts.ScreenGamma);
+    EXPECT_EQ(back.JPEGCompMethod, 1);
+    EXPECT_EQ(back.JPEGDecompMethod, JPEGDecompMethod);
+    EXPECT_EQ(back.BorderColor, MakeRGB(10, 20, 30));
+    EXPECT_EQ(back.Language, LangEnglish);
+}
+
+TEST_F(OptionsTest, TheDialogEnablesAsItsEditsChange) {
+    TPGImage result;
+    result.SetPixelGraphic(std::make_unique<TPixelGraphic>());
+    TVNOptionsForm form(&result);
+    // Created on the placeholder texts, nothing is valid.
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    EXPECT_EQ(form.JPEGPrevActionLabel->text(), "");
+    form.SetValues(OptionsFromSettings());
+    form.show();
+    EXPECT_EQ(form.OptionsPageControl->indexOf(form.LangTabSheet), 0);
+    EXPECT_EQ(form.OptionsPageControl->currentWidget(), form.LangTabSheet);
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_FALSE(form.JPEGPrevButton->isEnabled());  // no result yet
+    form.OptPalSizeEdit->setText("16");
+    EXPECT_TRUE(form.OptPalIncludeSysColCB->isHidden());
+    form.OptPalSizeEdit->setText("17");
+    EXPECT_FALSE(form.OptPalIncludeSysColCB->isHidden());
+    form.OptPalSizeEdit->setText("257");
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    form.OptPalSizeEdit->setText("252");
+    result.GetPixelGraphic()->SetSize(3, 2, DepthClass::Bits24);
+    form.JPEGWQualityEdit->setText(" 80 ");
+    EXPECT_TRUE(form.JPEGPrevButton->isEnabled());
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    form.ScreenGammaEdit->setText("gamma");
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    EXPECT_FALSE(form.JPEGPrevButton->isEnabled());
+    EXPECT_TRUE(form.OptPalIncludeSysColCB->isHidden());
+}
+
+TEST_F(OptionsTest, TheLanguageRadioButtonsSwitchTheCaptionsAtOnce) {
+    Language = LangGerman;
+    TVNOptionsForm form(nullptr);
+    EXPECT_EQ(form.windowTitle(), "Optionen");
+    EXPECT_EQ(form.CancelButton->text(), "Abbruch");
+    EXPECT_EQ(form.ScreenGammaLabel->text(), "Bidschirm-Gamma:");
+    EXPECT_EQ(form.OKButton->text(), "OK");
+    EXPECT_EQ(form.MB->text(), "MB");
+    form.SetValues(OptionsFromSettings());
+    EXPECT_TRUE(form.OptionsDeutschRB->isChecked());
+    form.OptionsEnglishRB->click();
+    EXPECT_EQ(form.windowTitle(), "Options");
+    EXPECT_EQ(form.OptionsPageControl->tabText(form.OptionsPageControl->indexOf(form.PXMTabSheet)),
+              "PBM, PGM, PPM-file-formats");
+    EXPECT_EQ(form.JPEGRIntFastRB->text(), "Integer, fast");
+    EXPECT_EQ(form.ScreenGammaLabel->text(), "Screen-gamma:");
+    EXPECT_EQ(Language, LangGerman);  // the dialog itself changes no setting
+    form.OptionsDeutschRB->click();
+    EXPECT_EQ(form.FrameChooseColorBtn->text(), QString::fromUtf8("Wählen..."));
+}
+
+TEST_F(OptionsTest, TheFrameColourComesFromTheColourDialogOnlyOnOK) {
+    TVNOptionsForm form(nullptr);
+    form.SetFrameColor(MakeRGB(255, 0, 0));
+    for (bool accept : {false, true}) {
+        QTimer::singleShot(0, &form, [&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->currentColor(), QColor(255, 0, 0));
+            dialog->setCurrentColor(QColor(0, 128, 255));
+            accept ? dialog->accept() : dialog->reject();
+        });
+        form.FrameChooseColorBtn->click();
+        EXPECT_EQ(form.FrameColor(), accept ? MakeRGB(0, 128, 255) : MakeRGB(255, 0, 0));
+    }
+    EXPECT_EQ(form.FrameShape->palette().color(QPalette::Window), QColor(0, 128, 255));
+}
+
+// The main window's command: Cancel keeps everything, OK takes every value over and the
+// window follows the language.
+TEST_F(OptionsTest, TheOptionsCommandTakesOverOnOKOnly) {
+    Language = LangGerman;
+    TVNMainForm main;
+    main.FormCreate({});
+    main.ApplyLanguage();
+    const auto answer = [&](bool ok) {
+        QTimer::singleShot(0, &main, [ok] {
+            auto* options = qobject_cast<TVNOptionsForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(options->windowTitle(), "Optionen");
+            options->OptionsEnglishRB->click();
+            options->MemEdit->setText("100");
+            ok ? options->OKButton->click() : options->CancelButton->click();
+        });
+        main.OptionsMainMenuItem->trigger();
+    };
+    answer(false);
+    EXPECT_EQ(Language, LangGerman);
+    EXPECT_EQ(MemWarning, 8);
+    answer(true);
+    EXPECT_EQ(Language, LangEnglish);
+    EXPECT_EQ(MemWarning, 100);
+    EXPECT_EQ(main.OptionsMainMenuItem->text(), "&Options...");
+    main.StopProcessing();
+}
+
+// A picture with every pixel set, so that the JPEG file has something to hold.
+std::unique_ptr<TPixelGraphic> Picture(int width, int height, DepthClass depth) {
+    auto picture = std::make_unique<TPixelGraphic>();
+    picture->SetSize(width, height, depth);
+    if (depth == DepthClass::Bits1) picture->SetPaletteIdent(TPaletteIdent::pBlackWhite);
+    if (depth == DepthClass::Bits4) picture->SetPaletteIdent(TPaletteIdent::pSys16);
+    const std::uint32_t mask = depth == DepthClass::Bits24 ? 0xFFFFFF : (1u << picture->GetBitsPerPixel()) - 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture->SetRawPixel(x, y, static_cast<std::uint32_t>(x * 37 + y * 101) & mask);
+    return picture;
+}
+
+struct OptionsJPEGTest : OptionsTest {
+    TTempFolder folder;
+    TVNJPEGPreviewForm preview;
+    std::vector<TJPEGTestStage> stages;
+    QString fileName;
+
+    std::function<void(TJPEGTestStage)> Stage() {
+        return [this](TJPEGTestStage stage) { stages.push_back(stage); };
+    }
+    // A reserved file in the test's folder, as the program's maker gives one.
+    std::function<QString()> Maker() {
+        return [this] {
+            fileName = QString::fromStdString((folder / "VNLtest").string());
+            QFile file(fileName);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            return fileName;
+        };
+    }
+    void ExpectPutBack() {
+        EXPECT_EQ(JPEGCompMethod, 0);
+        EXPECT_EQ(JPEGDecompMethod, 1);
+        EXPECT_EQ(JPEGCompQuality, 77);
+        EXPECT_TRUE(fileName.isEmpty() || !QFile::exists(fileName));
+    }
+    void SetUp() override {
+        OptionsTest::SetUp();
+        JPEGCompMethod = 0;
+        JPEGDecompMethod = 1;
+        JPEGCompQuality = 77;
+    }
+};
+
+TEST_F(OptionsJPEGTest, WritesReadsAndPutsEverythingBack) {
+    for (DepthClass depth : {DepthClass::Bits24, DepthClass::Bits1, DepthClass::Bits4}) {
+        stages.clear();
+        const auto result = Picture(40, 30, depth);
+        const auto figures = RunJPEGTest(preview, result.get(), {2, 0, 90}, Stage(), Maker());
+        EXPECT_EQ(stages, (std::vector{TJPEGTestStage::Writing, TJPEGTestStage::Reading}));
+        EXPECT_GT(figures.FileSize, 100);
+        const TPixelGraphic* shown = preview.JPEGPrevPGImage->GetPixelGraphic();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetWidth(), 40);
+        EXPECT_EQ(shown->GetHeight(), 30);
+        EXPECT_EQ(result->GetDepthClass(), depth);  // the result itself is untouched
+        ExpectPutBack();
+    }
+}
+
+TEST_F(OptionsJPEGTest, AFailureAnywherePutsEverythingBack) {
+    const auto result = Picture(8, 8, DepthClass::Bits24);
+    // No file can be made.
+    EXPECT_THROW(RunJPEGTest(preview, result.get(), {1, 2, 50}, Stage(), [] () -> QString { throw std::runtime_error("full"); }),
+                 std::exception);
+    ExpectPutBack();
+    // The reserved file went away: it is not made anew.
+    EXPECT_THROW(RunJPEGTest(preview, result.get(), {1, 2, 50}, Stage(),
+                             [this] {
+                                 Maker()();
+                                 QFile::remove(fileName);
+                                 return fileName;
+                             }),
+                 std::exception);
+    ExpectPutBack();
+    // The writer refuses an empty picture.
+    const TPixelGraphic empty;
+    EXPECT_THROW(RunJPEGTest(preview, &empty, {1, 2, 50}, Stage(), Maker()), std::exception);
+    EXPECT_EQ(stages.back(), TJPEGTestStage::Writing);
+    ExpectPutBack();
+}
+
+// The program's own maker in a temporary folder the user may not write. Root may write
+// anywhere, so this needs an ordinary user.
+TEST_F(OptionsJPEGTest, AFolderTheUserCannotWriteGivesAnErrorAndPutsEverythingBack) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    const auto closed = folder / "closed";
+    std::filesystem::create_directory(closed);
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(closed.string()));
+    const auto result = Picture(8, 8, DepthClass::Bits24);
+    EXPECT_THROW(RunJPEGTest(preview, result.get(), {1, 2, 50}, Stage(), MakeTempFileName), std::exception);
+    qputenv("TMPDIR", before);
+    ExpectPutBack();
+    EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
+TEST_F(OptionsTest, TheTestsFiguresInBothLanguages) {
+    struct Case {
+        TJPEGTestFigures figures;
+        bool german;
+        TJPEGTestCaptions expected;
+    };
+    const Case cases[] = {
+        {{1500, 20, 64}, false, {"Test of JPEG-settings", "Write: 1.5 sec.", "Read: 0.02 sec.", "File-size: 0.062 KB."}},
+        {{0, 1000, 2048}, false, {"Test of JPEG-settings", "Write: 0 sec.", "Read: 1 sec.", "File-size: 2 KB."}},
+        {{1500, 20, 64},
+         true,
+         {"Test der JPEG-Einstellungen", "Schreiben: 1,5 Sek.", "Lesen: 0,02 Sek.", QString::fromUtf8("Datei-Größe: 0,062 KB.")}},
+        // 1 byte is 0.9765625 thousandths: 0.001 KB; 3 bytes 2.9296875: 0.003 KB.
+        {{1, 1, 3}, false, {"Test of JPEG-settings", "Write: 0.001 sec.", "Read: 0.001 sec.", "File-size: 0.003 KB."}},
+    };
+    for (const Case& c : cases) {
+        const TJPEGTestCaptions captions = JPEGTestCaptions(c.figures, c.german, c.german ? German : English);
+        EXPECT_EQ(captions.Title, c.expected.Title);
+        EXPECT_EQ(captions.WriteTime, c.expected.WriteTime);
+        EXPECT_EQ(captions.ReadTime, c.expected.ReadTime);
+        EXPECT_EQ(captions.FileSize, c.expected.FileSize);
+    }
+    EXPECT_EQ(JPEGTestStageText(TJPEGTestStage::Reading, true), "Lese Test-Datei!");
+    EXPECT_EQ(JPEGTestStageText(TJPEGTestStage::Writing, false), "Writing test-file!");
+}
+
+}  // namespace

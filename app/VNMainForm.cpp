@@ -527,6 +527,8 @@ void TVNMainForm::ApplyLanguage() {
             item->setText(text);
     }
     PGGermanMessages = german;
+    // Qt's own texts, in the file dialogs and standard buttons, follow too.
+    ApplyQtTranslations();
 }
 
 void TVNMainForm::EndMainMenuItemClick() { close(); }

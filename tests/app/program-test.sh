@@ -153,6 +153,18 @@ shot bad-picture
 keys Return
 sleep 0.5
 wait_window Varnelo
+# The same picture through the open dialog: the error escapes the command's handler, its box
+# is titled Varnelo, and the program goes on.
+keys alt+p
+sleep 1
+xdotool type --delay 20 "$work/bad.png"
+keys Return
+sleep 0.5
+shot bad-picture-opened
+wait_window Varnelo
+keys Return
+sleep 0.5
+wait_window Varnelo
 keys alt+f x
 wait_exit "bad picture"
 grep -qxF "OpenDir=$work" "$config/Korbent/Varnelo.conf" || fail "the folder of the bad picture is not kept"

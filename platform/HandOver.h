@@ -10,6 +10,14 @@
 #include <QEvent>
 
 #if defined(__SANITIZE_THREAD__)
+#define VARNELO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VARNELO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(VARNELO_THREAD_SANITIZER)
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #endif
@@ -17,13 +25,13 @@ extern "C" void __tsan_release(void* address);
 namespace varnelo {
 
 inline void HandOver([[maybe_unused]] const void* token) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(VARNELO_THREAD_SANITIZER)
     __tsan_release(const_cast<void*>(token));
 #endif
 }
 
 inline void TakeOver([[maybe_unused]] const void* token) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(VARNELO_THREAD_SANITIZER)
     __tsan_acquire(const_cast<void*>(token));
 #endif
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace varnelo {
 namespace {
 
@@ -54,6 +57,10 @@ TEST(Fitting, EveryModeGivesItsBoxZoomAndScrollBars) {
         {10000, 1, S::sAlwaysKAR, 1, false, 400, 1, 0.04L, false, false},
         {2147483647, 1, S::sZoomKAR, 1000, false, MaxBoxExtent, 1000, 1000, true, true},
         {2147483647, 2147483647, S::sNeverKAR, 1, false, MaxBoxExtent, MaxBoxExtent, 1, true, true},
+        // A zoom that is no number shows the natural size; an endless one the widget limit.
+        {5, 3, S::sZoomKAR, std::numeric_limits<long double>::quiet_NaN(), false, 5, 3, 1, false, false},
+        {5, 3, S::sZoomKAR, std::numeric_limits<long double>::infinity(), false, MaxBoxExtent, MaxBoxExtent,
+         std::numeric_limits<long double>::infinity(), true, true},
         // Centring, with and without bars; an empty viewer centres a box of nothing.
         {100, 100, S::sNeverKAR, 1, true, 100, 100, 1, false, false, 150, 100},
         {500, 400, S::sNeverKAR, 1, true, 500, 400, 1, true, true, 0, 0, 58, 58},
@@ -75,7 +82,10 @@ TEST(Fitting, EveryModeGivesItsBoxZoomAndScrollBars) {
         SCOPED_TRACE(testing::Message() << "case " << i);
         EXPECT_EQ(fit.width, c.width);
         EXPECT_EQ(fit.height, c.height);
-        EXPECT_NEAR(static_cast<double>(fit.zoom), static_cast<double>(c.expectedZoom), 1e-12);
+        if (std::isinf(c.expectedZoom))
+            EXPECT_EQ(fit.zoom, c.expectedZoom);
+        else
+            EXPECT_NEAR(static_cast<double>(fit.zoom), static_cast<double>(c.expectedZoom), 1e-12);
         EXPECT_EQ(fit.hScrollBar, c.hBar);
         EXPECT_EQ(fit.vScrollBar, c.vBar);
         EXPECT_EQ(fit.left, c.left);

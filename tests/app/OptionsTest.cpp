@@ -323,6 +323,14 @@ TEST_F(OptionsJPEGTest, WritesReadsAndPutsEverythingBack) {
     }
 }
 
+TEST_F(OptionsJPEGTest, TheFileIsWrittenWithTheChosenQuality) {
+    const auto result = Picture(64, 64, DepthClass::Bits24);
+    const auto low = RunJPEGTest(preview, result.get(), {std::nullopt, std::nullopt, 5}, Stage(), Maker());
+    const auto high = RunJPEGTest(preview, result.get(), {std::nullopt, std::nullopt, 98}, Stage(), Maker());
+    EXPECT_LT(2 * low.FileSize, high.FileSize);
+    ExpectPutBack();
+}
+
 TEST_F(OptionsJPEGTest, AFailureAnywherePutsEverythingBack) {
     const auto result = Picture(8, 8, DepthClass::Bits24);
     // No file can be made.
@@ -359,6 +367,45 @@ TEST_F(OptionsJPEGTest, AFolderTheUserCannotWriteGivesAnErrorAndPutsEverythingBa
     qputenv("TMPDIR", before);
     ExpectPutBack();
     EXPECT_TRUE(std::filesystem::is_empty(closed));
+}
+
+// The test button: the preview at the picture's own size with the figures in the language,
+// and, when no temporary file can be made, an error with the step's text left standing.
+TEST_F(OptionsJPEGTest, TheButtonShowsThePreviewOrLeavesTheStepThatFailed) {
+    Language = LangGerman;
+    TPGImage result;
+    result.SetPixelGraphic(Picture(60, 40, DepthClass::Bits24));
+    TVNOptionsForm form(&result);
+    form.SetValues(OptionsFromSettings());
+    form.JPEGWIntPreciseRB->setChecked(true);
+    form.JPEGWQualityEdit->setText(" 60 ");
+    ASSERT_TRUE(form.JPEGPrevButton->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* preview = qobject_cast<TVNJPEGPreviewForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        shown = true;
+        EXPECT_EQ(preview->windowTitle(), "Test der JPEG-Einstellungen");
+        EXPECT_TRUE(preview->WTimeLabel->text().startsWith("Schreiben: "));
+        EXPECT_TRUE(preview->FSizeLabel->text().endsWith(" KB."));
+        EXPECT_EQ(preview->JPEGPrevPGImage->ActualZoomFactor(), 1.0L);
+        EXPECT_TRUE(preview->JPEGPrevPGImage->GetCenter());
+        EXPECT_EQ(preview->JPEGPrevPGImage->GetPixelGraphic()->GetWidth(), 60);
+        EXPECT_EQ(JPEGCompQuality, 77);  // put back before the preview shows
+        preview->Button1->click();
+    });
+    form.JPEGPrevButton->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form.JPEGPrevActionLabel->text(), "");
+    ExpectPutBack();
+
+    // Without a temporary folder no file can be made.
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString((folder / "missing").string()));
+    EXPECT_THROW(form.JPEGPrevButtonClick(), std::exception);
+    qputenv("TMPDIR", before);
+    EXPECT_EQ(form.JPEGPrevActionLabel->text(), "Schreibe Test-Datei!");
+    ExpectPutBack();
 }
 
 TEST_F(OptionsTest, TheTestsFiguresInBothLanguages) {

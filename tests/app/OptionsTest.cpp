@@ -275,6 +275,20 @@ std::unique_ptr<TPixelGraphic> Picture(int width, int height, DepthClass depth) 
     return picture;
 }
 
+// The temporary folder the program's maker uses, for one scope; unset again where it was unset.
+class TTempDirFor {
+public:
+    explicit TTempDirFor(const std::filesystem::path& folder)
+        : wasSet_(qEnvironmentVariableIsSet("TMPDIR")), before_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QByteArray::fromStdString(folder.string()));
+    }
+    ~TTempDirFor() { wasSet_ ? qputenv("TMPDIR", before_) : qunsetenv("TMPDIR"); }
+
+private:
+    bool wasSet_;
+    QByteArray before_;
+};
+
 struct OptionsJPEGTest : OptionsTest {
     TTempFolder folder;
     TVNJPEGPreviewForm preview;
@@ -360,11 +374,11 @@ TEST_F(OptionsJPEGTest, AFolderTheUserCannotWriteGivesAnErrorAndPutsEverythingBa
     const auto closed = folder / "closed";
     std::filesystem::create_directory(closed);
     std::filesystem::permissions(closed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const QByteArray before = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString(closed.string()));
     const auto result = Picture(8, 8, DepthClass::Bits24);
-    EXPECT_THROW(RunJPEGTest(preview, result.get(), {1, 2, 50}, Stage(), MakeTempFileName), std::exception);
-    qputenv("TMPDIR", before);
+    {
+        const TTempDirFor closedFolder(closed);
+        EXPECT_THROW(RunJPEGTest(preview, result.get(), {1, 2, 50}, Stage(), MakeTempFileName), std::exception);
+    }
     ExpectPutBack();
     EXPECT_TRUE(std::filesystem::is_empty(closed));
 }
@@ -400,10 +414,10 @@ TEST_F(OptionsJPEGTest, TheButtonShowsThePreviewOrLeavesTheStepThatFailed) {
     ExpectPutBack();
 
     // Without a temporary folder no file can be made.
-    const QByteArray before = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString((folder / "missing").string()));
-    EXPECT_THROW(form.JPEGPrevButtonClick(), std::exception);
-    qputenv("TMPDIR", before);
+    {
+        const TTempDirFor missing(folder / "missing");
+        EXPECT_THROW(form.JPEGPrevButtonClick(), std::exception);
+    }
     EXPECT_EQ(form.JPEGPrevActionLabel->text(), "Schreibe Test-Datei!");
     ExpectPutBack();
 }

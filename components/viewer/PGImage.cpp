@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "components/controls/TransparentControls.h"
 #include "components/viewer/PaintWorker.h"
 #include "engine/core/Errors.h"
 #include "engine/formats/LoadSave.h"
@@ -357,6 +358,10 @@ void TPGImage::DisplayChanged() {
 void TPGImage::Invalidate() {
     viewport()->update();
     box_->update();
+    // Controls that stand transparently on the picture are repainted with it.
+    for (QWidget* parent : {static_cast<QWidget*>(this), viewport()})
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (IsTransparentControl(child)) child->update();
 }
 
 TEdgeRect TPGImage::BoxRect() const {

@@ -99,7 +99,7 @@ public:
     void ArrangePicBox(bool force);
     // The screen changed its depth: the display copy is decided again.
     void DisplayChanged();
-    // Redraws the viewer and its box.
+    // Redraws the viewer, its box and the transparent controls on it.
     void Invalidate();
 
     TPicBox* GetPicBox() const { return box_; }

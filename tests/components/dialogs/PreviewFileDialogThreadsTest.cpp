@@ -21,6 +21,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/formats/LoadSave.h"
+#include "platform/Language.h"
 #include "platform/Screen.h"
 #include "tests/TempFolder.h"
 
@@ -85,7 +86,11 @@ void AnswerNextBox(QMessageBox::StandardButton button, QString* text) {
         poll->stop();
         poll->deleteLater();
         if (text != nullptr) *text = box->text();
-        box->button(button)->click();
+        if (QAbstractButton* answer = box->button(button)) return answer->click();
+        std::string found;
+        for (QAbstractButton* b : box->buttons()) found += b->text().toStdString() + "=" + std::to_string(box->standardButton(b)) + " ";
+        ADD_FAILURE() << "no such button in: " << box->text().toStdString() << " / " << found;
+        box->reject();
     });
     poll->start(5);
 }
@@ -354,6 +359,39 @@ TEST_F(DialogTest, OptionsDecideWhatMayBeConfirmed) {
         EXPECT_EQ(dialog->Files, expected) << row.typed;
         EXPECT_EQ(dialog->FileName, expected.first()) << row.typed;
     }
+}
+
+TEST_F(DialogTest, SpeaksGermanWhileTheLanguageIsGerman) {
+    SavePicture(folder / "result.png", 4, 4, 0);
+    Language = LangGerman;
+    PGGermanMessages = true;
+    ApplyQtTranslations();
+    TPGSaveDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    dialog.SetOptions(dialog.GetOptions() | TOpenOption::ofOverwritePrompt | TOpenOption::ofPathMustExist);
+    dialog.FileName = "x.png";
+    QString question, missing, title, button, types;
+    RunDialog(dialog, [&](QFileDialog& window) {
+        title = window.windowTitle();
+        types = window.findChild<QComboBox*>("fileTypeCombo")->currentText();
+        auto* buttons = window.findChild<QDialogButtonBox*>("buttonBox");
+        for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) button = b->text();
+        NameEdit(window).setText("nowhere/x");
+        AnswerNextBox(QMessageBox::Ok, &missing);
+        Confirm(window);
+        NameEdit(window).setText("result");
+        AnswerNextBox(QMessageBox::No, &question);
+        Confirm(window);
+    });
+    Language = LangEnglish;
+    ApplyQtTranslations();
+    EXPECT_EQ(title, "Speichern unter");
+    EXPECT_EQ(button.remove('&'), "Speichern");
+    EXPECT_EQ(types, "PNG - Portable Network Graphics (*.png)");
+    EXPECT_TRUE(question.contains("result.png")) << question.toStdString();
+    EXPECT_FALSE(question.contains("exists")) << question.toStdString();
+    EXPECT_TRUE(missing.contains("nowhere") && !missing.contains("not found")) << missing.toStdString();
 }
 
 TEST_F(DialogTest, OptionsAlwaysKeepShareAware) {

@@ -16,24 +16,45 @@ namespace {
 constexpr int MaxColors = 256;
 
 // Pixels per cell, saturating at 65535; cell (r, g, b) of a colour is (R shr 3, G shr 2, B shr 3).
+// Neighbouring pixels mostly fall into one cell, and counting them one after the other into
+// one table makes every count wait for the one before; even and odd columns are therefore
+// counted into two tables, each saturating on its own, and Finish adds them, saturating
+// again, which gives each cell's count exactly as one table would.
 class Histogram {
 public:
-    Histogram() : counts_(32 * 64 * 32, 0) {}
+    Histogram() : counts_(Cells, 0), odd_(Cells, 0) {}
 
     static constexpr int Index(int r, int g, int b) { return r << 11 | g << 5 | b; }
     std::uint16_t operator()(int r, int g, int b) const { return counts_[Index(r, g, b)]; }
 
     // One stored 24-bit row: blue, green, red per pixel.
     void CountRow(const std::uint8_t* p, int width) {
-        std::uint16_t* counts = counts_.data();
-        for (int x = 0; x < width; ++x, p += 3) {
-            std::uint16_t& h = counts[(p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3];
-            h = static_cast<std::uint16_t>(h + (h != 0xFFFF));
+        std::uint16_t* even = counts_.data();
+        std::uint16_t* odd = odd_.data();
+        int x = 0;
+        for (; x + 1 < width; x += 2, p += 6) {
+            Count(even[CellOf(p)]);
+            Count(odd[CellOf(p + 3)]);
         }
+        if (x < width) Count(even[CellOf(p)]);
+    }
+
+    // Once after the last row counted.
+    void Finish() {
+        for (std::size_t i = 0; i < counts_.size(); ++i)
+            counts_[i] = static_cast<std::uint16_t>(std::min(0xFFFF, counts_[i] + odd_[i]));
+        odd_.clear();
+        odd_.shrink_to_fit();
     }
 
 private:
+    static constexpr std::size_t Cells = 32 * 64 * 32;
+
+    static int CellOf(const std::uint8_t* p) { return (p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3; }
+    static void Count(std::uint16_t& h) { h = static_cast<std::uint16_t>(h + (h != 0xFFFF)); }
+
     std::vector<std::uint16_t> counts_;
+    std::vector<std::uint16_t> odd_;
 };
 
 struct TColorBox {
@@ -150,6 +171,7 @@ void MedianCut(TPixelGraphic& destination, const TPixelGraphic& source, int desi
         histogram.CountRow(source.ScanLine(y).data(), width);
         if (destination.Progress(&destination, y, height - 1)) break;
     }
+    histogram.Finish();
 
     std::vector<TColorBox> boxes(1);
     boxes.reserve(static_cast<std::size_t>(desired));

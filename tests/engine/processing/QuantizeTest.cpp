@@ -126,6 +126,10 @@ TEST(MedianCut, CellCounterStopsAt65535) {
     TPixelGraphic source;
     Fill24(source, 65535, 3, [](int, int y) { return y == 0 ? White : Black; });
     EXPECT_THAT(Optimized(source, 1), ElementsAre(MakeRGB(128, 128, 128)));
+    // 65536 black pixels in the left column, one in the right beside 65535 white ones: black
+    // still counts as 65535 however its pixels fall into columns, never as more or as none.
+    Fill24(source, 2, 65536, [](int x, int y) { return x == 0 || y == 0 ? Black : White; });
+    EXPECT_THAT(Optimized(source, 1), ElementsAre(MakeRGB(128, 128, 128)));
 }
 
 TEST(MedianCut, SystemColoursFollowTheComputedOnes) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "app/MultiRowTabs.h"
 #include "app/Settings.h"
 #include "app/VNJPEGPreviewForm.h"
 #include "components/viewer/PGImage.h"
@@ -106,8 +107,6 @@ TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(pare
     setMinimumSize(352, 282);
 
     OptionsPageControl = Named<QTabWidget>("OptionsPageControl", this);
-    OptionsPageControl->setUsesScrollButtons(true);
-    OptionsPageControl->setElideMode(Qt::ElideNone);
     Panel1 = Named<QWidget>("Panel1", this);
     Panel1->setFixedHeight(59);
     OKButton = Named<QPushButton>("OKButton", Panel1);
@@ -124,6 +123,8 @@ TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(pare
 
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(4, 4, 4, 0);
+    window->setSpacing(0);
+    window->addWidget(OptionsTabs = new TMultiRowTabs(OptionsPageControl, this));
     window->addWidget(OptionsPageControl, 1);
     window->addWidget(Panel1);
 
@@ -297,6 +298,7 @@ void TVNOptionsForm::ApplyLanguage(int language) {
         else if (auto* label = qobject_cast<QLabel*>(control))
             label->setText(text);
     }
+    OptionsTabs->Refresh();
 }
 
 void TVNOptionsForm::ValidateInput() {

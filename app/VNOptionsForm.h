@@ -21,6 +21,7 @@ class QTabWidget;
 
 namespace varnelo {
 
+class TMultiRowTabs;
 class TPGImage;
 
 class TVNOptionsForm : public QDialog {
@@ -30,6 +31,8 @@ public:
     explicit TVNOptionsForm(TPGImage* result, QWidget* parent = nullptr);
 
     QTabWidget* OptionsPageControl;
+    // Its tabs, in as many rows as they need.
+    TMultiRowTabs* OptionsTabs;
     QWidget* Panel1;
     QPushButton* OKButton;
     QPushButton* CancelButton;

@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <tuple>
 
+#include "app/MultiRowTabs.h"
 #include "app/OptionsValues.h"
 #include "app/Settings.h"
 #include "app/VNJPEGPreviewForm.h"
@@ -216,6 +218,25 @@ TEST_F(OptionsTest, TheLanguageRadioButtonsSwitchTheCaptionsAtOnce) {
     EXPECT_EQ(Language, LangGerman);  // the dialog itself changes no setting
     form.OptionsDeutschRB->click();
     EXPECT_EQ(form.FrameChooseColorBtn->text(), QString::fromUtf8("Wählen..."));
+}
+
+// The tabs stand in rows; a click on one shows its page and brings its row next to the pages.
+TEST_F(OptionsTest, TheTabsStandInRowsAndTheCurrentRowIsNextToThePages) {
+    TVNOptionsForm form(nullptr);
+    form.resize(352, 400);
+    form.show();
+    TMultiRowTabs& tabs = *form.OptionsTabs;
+    const auto bottom = [&](int index) { return tabs.TabRects()[static_cast<std::size_t>(index)].bottom(); };
+    const int pxm = form.OptionsPageControl->indexOf(form.PXMTabSheet);
+    EXPECT_GT(tabs.height(), 2 * tabs.TabRects()[0].height());
+    EXPECT_EQ(bottom(0), tabs.height() - 1);
+    EXPECT_LT(bottom(pxm), bottom(0));
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.TabRects()[static_cast<std::size_t>(pxm)].center());
+    EXPECT_EQ(form.OptionsPageControl->currentWidget(), form.PXMTabSheet);
+    EXPECT_EQ(bottom(pxm), tabs.height() - 1);
+    EXPECT_LT(bottom(0), bottom(pxm));
+    // Every tab keeps inside the width, and the rows fill it.
+    for (const QRect& rect : tabs.TabRects()) EXPECT_LE(rect.right(), tabs.width() - 1);
 }
 
 TEST_F(OptionsTest, TheFrameColourComesFromTheColourDialogOnlyOnOK) {

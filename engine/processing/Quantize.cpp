@@ -17,44 +17,47 @@ constexpr int MaxColors = 256;
 
 // Pixels per cell, saturating at 65535; cell (r, g, b) of a colour is (R shr 3, G shr 2, B shr 3).
 // Neighbouring pixels mostly fall into one cell, and counting them one after the other into
-// one table makes every count wait for the one before; even and odd columns are therefore
-// counted into two tables, each saturating on its own, and Finish adds them, saturating
-// again, which gives each cell's count exactly as one table would.
+// one table makes every count wait for the one before. Column x therefore counts into byte
+// table x mod 4, and a byte that wraps carries 256 into a shared count that stops at 65536;
+// Finish adds them up, which gives each cell's count exactly as one table would.
 class Histogram {
 public:
-    Histogram() : counts_(Cells, 0), odd_(Cells, 0) {}
+    Histogram() : counts_(Cells, 0), low_(Lanes * Cells, 0), high_(Cells, 0) {}
 
     static constexpr int Index(int r, int g, int b) { return r << 11 | g << 5 | b; }
     std::uint16_t operator()(int r, int g, int b) const { return counts_[Index(r, g, b)]; }
 
     // One stored 24-bit row: blue, green, red per pixel.
     void CountRow(const std::uint8_t* p, int width) {
-        std::uint16_t* even = counts_.data();
-        std::uint16_t* odd = odd_.data();
         int x = 0;
-        for (; x + 1 < width; x += 2, p += 6) {
-            Count(even[CellOf(p)]);
-            Count(odd[CellOf(p + 3)]);
-        }
-        if (x < width) Count(even[CellOf(p)]);
+        for (; x + Lanes <= width; x += Lanes, p += 3 * Lanes)
+            for (int lane = 0; lane < Lanes; ++lane) Count(lane, CellOf(p + 3 * lane));
+        for (int lane = 0; x < width; ++x, ++lane, p += 3) Count(lane, CellOf(p));
     }
 
     // Once after the last row counted.
     void Finish() {
-        for (std::size_t i = 0; i < counts_.size(); ++i)
-            counts_[i] = static_cast<std::uint16_t>(std::min(0xFFFF, counts_[i] + odd_[i]));
-        odd_.clear();
-        odd_.shrink_to_fit();
+        for (std::size_t c = 0; c < Cells; ++c) {
+            std::uint32_t n = high_[c];
+            for (int lane = 0; lane < Lanes; ++lane) n += low_[lane * Cells + c];
+            counts_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(n, 0xFFFF));
+        }
     }
 
 private:
     static constexpr std::size_t Cells = 32 * 64 * 32;
+    static constexpr int Lanes = 4;
 
     static int CellOf(const std::uint8_t* p) { return (p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3; }
-    static void Count(std::uint16_t& h) { h = static_cast<std::uint16_t>(h + (h != 0xFFFF)); }
+    void Count(int lane, int c) {
+        std::uint8_t& low = low_[static_cast<std::size_t>(lane) * Cells + static_cast<std::size_t>(c)];
+        if (++low == 0) [[unlikely]]
+            high_[c] = std::min<std::uint32_t>(high_[c] + 256, 0x10000);
+    }
 
     std::vector<std::uint16_t> counts_;
-    std::vector<std::uint16_t> odd_;
+    std::vector<std::uint8_t> low_;
+    std::vector<std::uint32_t> high_;
 };
 
 struct TColorBox {

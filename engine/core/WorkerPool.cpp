@@ -20,12 +20,15 @@ int EngineThreads() {
     return count > 0 ? count : Cores();
 }
 
+// Made before the program's globals and destroyed after them, as the engine's other globals are.
+[[gnu::init_priority(200)]] TWorkerPool TWorkerPool::instance_;
+
 TWorkerPool& TWorkerPool::Instance() {
-    static TWorkerPool pool;
-    return pool;
+    std::call_once(instance_.started_, [] { instance_.Start(); });
+    return instance_;
 }
 
-TWorkerPool::TWorkerPool() {
+void TWorkerPool::Start() {
     const int workers = std::max(Cores(), EngineThreads()) - 1;
     for (int i = 1; i <= workers; ++i) threads_.emplace_back([this, i] { Work(i); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's threads: one fewer than the machine's cores (the calling thread is the last),
-// started on first use and shared by every call. A call posts its work as a job; the pool's
+// started on first use and shared by every call. The pool itself lives as long as the engine,
+// so that the program's globals may still compute on it while they are destroyed. A call posts its work as a job; the pool's
 // threads take parts of it while the caller takes parts too and consumes the results, so a
 // call never depends on a free worker. The pool's lock guards only the bookkeeping of the jobs.
 
@@ -54,7 +55,8 @@ public:
     }
 
 private:
-    TWorkerPool();
+    TWorkerPool() = default;
+    void Start();
     void Work(int thread);
     // A job with a ready part, taken in turn so that concurrent calls share the threads.
     bool Pick(TPoolJob*& job, int& part);
@@ -65,6 +67,8 @@ private:
     std::size_t turn_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
+    std::once_flag started_;
+    static TWorkerPool instance_;
 };
 
 }  // namespace varnelo

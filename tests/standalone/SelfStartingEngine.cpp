@@ -40,7 +40,18 @@ void CheckReads(const std::filesystem::path& path, int code) {
           code, "the picture read is not the one written");
 }
 
-// The application's globals: settings loaded and a file read before main, a file saved after it.
+// A halving of a picture, which runs on all the machine's cores.
+void Shrink(int code) {
+    TPixelGraphic large, small;
+    large.SetSize(64, 64, DepthClass::Bits24);
+    for (int i = 0; i < 4; ++i) large.SetPixelColor(i % 2, i / 2, MakeRGB(255, 0, 0));
+    small.SetSize(32, 32, DepthClass::Bits24);
+    StretchFrom(small, large);
+    Check(small.GetPixelColor(0, 0) == MakeRGB(255, 0, 0) && small.GetPixelColor(1, 0) == 0, code, "the halved picture is not the mean of the large one");
+}
+
+// The application's globals: settings loaded and a file read before main, a file saved and a
+// picture computed after it, when the engine's threads have been used in main.
 struct TApplicationGlobals {
     TTempFolder folder;
     TApplicationGlobals() {
@@ -54,6 +65,7 @@ struct TApplicationGlobals {
         LoadFromFile(picture, folder / "before.ppm");
         SaveToFile(picture, folder / "after.bmp");
         CheckReads(folder / "after.bmp", 4);
+        Shrink(12);
     }
 } globals;
 
@@ -66,6 +78,7 @@ int main() {
     Check(PGGermanMessages && JPEGCompQuality == 55, 5, "the engine's start-up overwrote the program's settings");
     WritePixmap(folder / "main.ppm");
     CheckReads(folder / "main.ppm", 6);
+    Shrink(11);
     // The picture's own BMP writing goes through the engine's default writer.
     TPixelGraphic picture;
     LoadFromFile(picture, folder / "main.ppm");

@@ -7,20 +7,11 @@ namespace varnelo {
 
 namespace {
 
-// The formats a dialog lists, in the registry's sorted order.
-std::vector<const TFileFormatReaderWriter*> ListedFormats(TFilterKind kind) {
-    std::vector<const TFileFormatReaderWriter*> listed;
-    auto take = [&](const auto& registry) {
-        for (const auto& format : registry)
-            if (format->UseInDefaultFilter) listed.push_back(format.get());
-    };
-    if (kind == TFilterKind::Open) {
-        SortFileFormatReaders();
-        take(FileFormatReaders);
-    } else {
-        SortFileFormatWriters();
-        take(FileFormatWriters);
-    }
+// The formats of the list that the filter shows.
+TFileFormatList Listed(const TFileFormatList& formats) {
+    TFileFormatList listed;
+    for (const TFileFormatReaderWriter* format : formats)
+        if (format->UseInDefaultFilter) listed.push_back(format);
     return listed;
 }
 
@@ -47,8 +38,29 @@ std::size_t NameStart(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultFilter(TFilterKind kind) {
-    const std::vector<const TFileFormatReaderWriter*> listed = ListedFormats(kind);
+TFileFormatList FileFormatList(TFilterKind kind) {
+    TFileFormatList formats;
+    auto take = [&](const auto& registry) {
+        for (const auto& format : registry) formats.push_back(format.get());
+    };
+    if (kind == TFilterKind::Open) {
+        SortFileFormatReaders();
+        take(FileFormatReaders);
+    } else {
+        SortFileFormatWriters();
+        take(FileFormatWriters);
+    }
+    return formats;
+}
+
+std::string DefaultFilter(TFilterKind kind) { return DefaultFilter(kind, FileFormatList(kind)); }
+
+int DefaultFilterCount(TFilterKind kind) { return DefaultFilterCount(kind, FileFormatList(kind)); }
+
+std::string DefaultFilterExt(TFilterKind kind, int index) { return DefaultFilterExt(kind, FileFormatList(kind), index); }
+
+std::string DefaultFilter(TFilterKind kind, const TFileFormatList& formats) {
+    const TFileFormatList listed = Listed(formats);
     std::string filter;
     if (kind == TFilterKind::Open && !listed.empty()) {
         filter += Localized({.de = "Grafikdateien|", .en = "Image files|"});
@@ -61,10 +73,10 @@ std::string DefaultFilter(TFilterKind kind) {
     return filter;
 }
 
-int DefaultFilterCount(TFilterKind kind) { return static_cast<int>(ListedFormats(kind).size()); }
+int DefaultFilterCount(TFilterKind kind, const TFileFormatList& formats) { return static_cast<int>(Listed(formats).size()); }
 
-std::string DefaultFilterExt(TFilterKind kind, int index) {
-    const std::vector<const TFileFormatReaderWriter*> listed = ListedFormats(kind);
+std::string DefaultFilterExt(TFilterKind kind, const TFileFormatList& formats, int index) {
+    const TFileFormatList listed = Listed(formats);
     const int position = index - FirstFormatIndex(kind);
     if (position < 0 || position >= static_cast<int>(listed.size())) return {};
     return Lower(listed[position]->Extension);
@@ -92,13 +104,17 @@ std::vector<std::string> NameFiltersOf(const std::string& filter) {
     return nameFilters;
 }
 
-std::optional<int> FilterIndexOfFileName(TFilterKind kind, const std::string& fileName) {
+std::optional<int> FilterIndexOfFileName(TFilterKind kind, const TFileFormatList& formats, const std::string& fileName) {
     const std::string ext = ExtractExtensionLower(fileName);
     if (ext.empty()) return std::nullopt;
-    const int count = DefaultFilterCount(kind);
+    const int count = DefaultFilterCount(kind, formats);
     for (int index = FirstFormatIndex(kind); index < FirstFormatIndex(kind) + count; ++index)
-        if (DefaultFilterExt(kind, index) == ext) return index;
+        if (DefaultFilterExt(kind, formats, index) == ext) return index;
     return std::nullopt;
+}
+
+std::optional<int> FilterIndexOfFileName(TFilterKind kind, const std::string& fileName) {
+    return FilterIndexOfFileName(kind, FileFormatList(kind), fileName);
 }
 
 std::optional<std::string> NameForChosenType(const std::filesystem::path& path, const std::filesystem::path& currentFolder,

@@ -189,11 +189,15 @@ void TPGOpenDialog::SetOptions(TOpenOptions options) {
     options_ = options;
 }
 
-std::string TPGOpenDialog::GetDefaultFilter() const { return DefaultFilter(filterKind_); }
+std::string TPGOpenDialog::GetDefaultFilter() const { return DefaultFilter(filterKind_, GetFileFormatList()); }
 
-std::string TPGOpenDialog::GetDefaultFilterExt(int index) const { return UseDefaultFilter ? DefaultFilterExt(filterKind_, index) : std::string(); }
+std::string TPGOpenDialog::GetDefaultFilterExt(int index) const {
+    return UseDefaultFilter ? DefaultFilterExt(filterKind_, GetFileFormatList(), index) : std::string();
+}
 
-int TPGOpenDialog::GetDefaultFilterCount() const { return UseDefaultFilter ? DefaultFilterCount(filterKind_) : 0; }
+int TPGOpenDialog::GetDefaultFilterCount() const { return UseDefaultFilter ? DefaultFilterCount(filterKind_, GetFileFormatList()) : 0; }
+
+TFileFormatList TPGOpenDialog::GetFileFormatList() const { return FileFormatList(filterKind_); }
 
 std::vector<QString> TPGOpenDialog::InfoLines() const {
     std::vector<QString> lines;
@@ -374,7 +378,7 @@ TPGSaveDialog::TPGSaveDialog(QObject* owner) : TPGOpenDialog(owner) {
 bool TPGSaveDialog::Execute(QWidget* parent) {
     if (UseDefaultFilter) {
         Filter = GetDefaultFilter();
-        if (const std::optional<int> index = FilterIndexOfFileName(TFilterKind::Save, FileName.toStdString())) FilterIndex = *index;
+        if (const std::optional<int> index = FilterIndexOfFileName(TFilterKind::Save, GetFileFormatList(), FileName.toStdString())) FilterIndex = *index;
     }
     const bool confirmed = TPGOpenDialog::Execute(parent);
     // Also after a cancelled dialog, as callers of the save dialog have always had it.

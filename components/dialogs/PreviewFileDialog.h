@@ -89,6 +89,8 @@ public:
     virtual std::string GetDefaultFilterExt(int index) const;
     // The number of formats in the default filter; 0 without UseDefaultFilter.
     virtual int GetDefaultFilterCount() const;
+    // The formats the filter is built on: the readers (open) or the writers (save).
+    virtual TFileFormatList GetFileFormatList() const;
 
     // While Execute runs: the desktop dialog; nullptr otherwise.
     QFileDialog* RunningDialog() const { return window_; }

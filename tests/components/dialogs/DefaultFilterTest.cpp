@@ -1,7 +1,9 @@
 #include "components/dialogs/DefaultFilter.h"
+#include "components/dialogs/PreviewFileDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/Errors.h"
@@ -141,6 +143,37 @@ TEST(DefaultFilter, DefaultExtensionOnlyForANameWithoutDot) {
         {"/tmp/", "png", "/tmp/"},
     };
     for (const Row& row : rows) EXPECT_EQ(WithDefaultExtension(row.fileName, row.ext), row.result) << row.fileName;
+}
+
+// A dialog that offers only the formats of the given extensions.
+template <class Dialog>
+struct TNarrowDialog : Dialog {
+    std::vector<std::string> exts;
+    TFileFormatList GetFileFormatList() const override {
+        TFileFormatList kept;
+        for (const TFileFormatReaderWriter* format : Dialog::GetFileFormatList())
+            if (std::find(exts.begin(), exts.end(), format->Extension) != exts.end()) kept.push_back(format);
+        return kept;
+    }
+};
+
+TEST(DefaultFilter, DialogsBuildOnTheirFormatList) {
+    EXPECT_EQ(TPGOpenDialog().GetFileFormatList().size(), FileFormatReaders.size());
+    EXPECT_EQ(TPGSaveDialog().GetFileFormatList().size(), FileFormatWriters.size());
+    EXPECT_EQ(TPGSaveDialog().GetFileFormatList().front(), FileFormatWriters.front().get());
+
+    TNarrowDialog<TPGOpenDialog> open;
+    open.exts = {"png", "pcx"};
+    EXPECT_EQ(open.GetDefaultFilter(), "Image files|*.pcx; *.png|PCX - Paintbrush|*.pcx|PNG - Portable Network Graphics|*.png|All files|*.*");
+    EXPECT_EQ(open.GetDefaultFilterCount(), 2);
+    EXPECT_EQ(open.GetDefaultFilterExt(3), "png");
+
+    TNarrowDialog<TPGSaveDialog> save;
+    save.exts = {"ppm"};
+    EXPECT_EQ(save.GetDefaultFilter(), "PPM - Portable Pixelmap|*.ppm|");
+    EXPECT_EQ(save.GetDefaultFilterExt(1), "ppm");
+    save.UseDefaultFilter = false;
+    EXPECT_EQ(save.GetDefaultFilterCount(), 0);
 }
 
 }  // namespace

@@ -179,11 +179,11 @@ TEST(Viewer, CursorIsTheBoxsOwnUntilThePictureCanScroll) {
     EXPECT_EQ(viewer->GetPicBox()->cursor().shape(), Qt::IBeamCursor);
     viewer->SetPixelGraphic(PatternPicture(800, 600));
     QTest::mouseMove(viewer->GetPicBox(), QPoint(20, 20));
-    EXPECT_EQ(viewer->GetPicBox()->cursor().pixmap().toImage(), PGHandCursor().pixmap().toImage());
+    EXPECT_TRUE(SameCursor(viewer->GetPicBox()->cursor(), PGHandCursor()));
     QTest::mousePress(viewer->GetPicBox(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(viewer->GetPicBox()->cursor().pixmap().toImage(), PGGrabCursor().pixmap().toImage());
+    EXPECT_TRUE(SameCursor(viewer->GetPicBox()->cursor(), PGGrabCursor()));
     QTest::mouseRelease(viewer->GetPicBox(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(viewer->GetPicBox()->cursor().pixmap().toImage(), PGHandCursor().pixmap().toImage());
+    EXPECT_TRUE(SameCursor(viewer->GetPicBox()->cursor(), PGHandCursor()));
     // The handler has the last word.
     viewer->PicBoxOnSetCursor = [](void*, QCursor& cursor) { cursor = QCursor(Qt::WaitCursor); };
     QTest::mouseMove(viewer->GetPicBox(), QPoint(30, 30));

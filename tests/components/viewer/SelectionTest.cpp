@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ViewerFixture.h"
+#include "platform/Cursors.h"
 
 namespace varnelo {
 namespace {
@@ -257,6 +258,95 @@ TEST(DragAndDrop, AutomaticModeTakesThePressAndADragOverHandlerMakesADropTarget)
     QApplication::sendEvent(viewer->GetPicBox(), &drop);
     EXPECT_EQ(overs, 1);
     EXPECT_EQ(drops, 1);
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+// A cursor by the name of what it promises; the engine's cursors are told apart by their pictures.
+std::string CursorName(const QCursor& cursor) {
+    if (cursor.shape() != Qt::BitmapCursor) {
+        switch (cursor.shape()) {
+            case Qt::SizeFDiagCursor: return "nwse";
+            case Qt::SizeBDiagCursor: return "nesw";
+            case Qt::SizeVerCursor: return "ns";
+            case Qt::SizeHorCursor: return "we";
+            case Qt::IBeamCursor: return "own";
+            case Qt::WaitCursor: return "handler";
+            default: return "shape " + std::to_string(cursor.shape());
+        }
+    }
+    if (SameCursor(cursor, PGMoveCursor())) return "move";
+    if (SameCursor(cursor, PGCrossCursor())) return "cross";
+    if (SameCursor(cursor, PGHandCursor())) return "hand";
+    if (SameCursor(cursor, PGGrabCursor())) return "grab";
+    return "other bitmap";
+}
+
+TEST(Cursor, FollowsTheModeTheSelectionAndItsHandles) {
+    // The selection (20, 20, 40, 30) at zoom 1: its box runs from (20, 20) to (60, 50), the
+    // handles sit 3 to 8 pixels outside it, at the corners and the middles of the sides.
+    struct Spot {
+        const char* where;
+        int x, y;
+        const char* resize;  // with handles
+        const char* move;    // moving the selection only
+        const char* image;   // moving the picture only
+    };
+    const Spot spots[] = {
+        {"top left", 14, 14, "nwse", "own", "own"},    {"top", 40, 14, "ns", "own", "own"},
+        {"top right", 65, 14, "nesw", "own", "own"},   {"left", 14, 35, "we", "own", "own"},
+        {"right", 65, 35, "we", "own", "own"},         {"bottom left", 14, 55, "nesw", "own", "own"},
+        {"bottom", 40, 55, "ns", "own", "own"},        {"bottom right", 65, 55, "nwse", "own", "own"},
+        {"inside", 30, 30, "move", "move", "own"},     {"elsewhere", 90, 70, "cross", "own", "own"},
+    };
+    auto viewer = MakeViewer(200, 150);
+    viewer->SetPicBoxCursor(QCursor(Qt::IBeamCursor));
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    viewer->SetSelectionBounds(20, 20, 40, 30);
+    viewer->SetSelection(true);
+    const std::pair<TActionMode, const char* Spot::*> modes[] = {{TActionMode::amMoveResizeCreateSelection, &Spot::resize},
+                                                                 {TActionMode::amMoveSelection, &Spot::move},
+                                                                 {TActionMode::amMoveImage, &Spot::image},
+                                                                 {TActionMode::amNone, &Spot::image}};
+    for (const auto& [mode, expected] : modes) {
+        viewer->SetActionMode(mode);
+        for (const Spot& s : spots) {
+            QTest::mouseMove(viewer->GetPicBox(), QPoint(s.x, s.y));
+            EXPECT_EQ(CursorName(viewer->GetPicBox()->cursor()), s.*expected)
+                << "mode " << static_cast<int>(mode) << ", " << s.where;
+        }
+    }
+    // Without a selection no handle or inside counts.
+    viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+    viewer->SetSelection(false);
+    QTest::mouseMove(viewer->GetPicBox(), QPoint(14, 14));
+    EXPECT_EQ(CursorName(viewer->GetPicBox()->cursor()), "cross");
+    QTest::mouseMove(viewer->GetPicBox(), QPoint(30, 30));
+    EXPECT_EQ(CursorName(viewer->GetPicBox()->cursor()), "cross");
+}
+
+TEST(Cursor, TheViewersOwnHandlerDecidesBesideTheBoxAndOnlyThere) {
+    auto viewer = MakeViewer(200, 150);
+    viewer->setCursor(Qt::IBeamCursor);
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    int calls = 0;
+    viewer->OnSetCursor = [&](void* sender, QCursor& cursor) {
+        EXPECT_EQ(sender, viewer.get());
+        EXPECT_EQ(CursorName(cursor), "own");  // it starts as the viewer's own
+        ++calls;
+        cursor = QCursor(Qt::WaitCursor);
+    };
+    QTest::mouseMove(viewer->viewport(), QPoint(150, 120));  // beside the box
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(CursorName(viewer->viewport()->cursor()), "handler");
+    QTest::mouseMove(viewer->GetPicBox(), QPoint(10, 10));  // over the box: the box's rules
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

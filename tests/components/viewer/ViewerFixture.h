@@ -3,6 +3,8 @@
 // without a border, small pictures with known pixels, and reading what the viewer shows.
 
 #include <QApplication>
+#include <QBitmap>
+#include <QCursor>
 #include <QImage>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -55,6 +57,14 @@ inline std::unique_ptr<TPixelGraphic> PatternPicture(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) picture->SetPixelColor(x, y, PatternColor(x, y));
     return picture;
+}
+
+// Two cursors look alike: the same shape and, for cursors drawn from bitmaps, the same pictures.
+inline bool SameCursor(const QCursor& a, const QCursor& b) {
+    if (a.shape() != b.shape()) return false;
+    if (a.shape() != Qt::BitmapCursor) return true;
+    return a.bitmap().toImage() == b.bitmap().toImage() && a.mask().toImage() == b.mask().toImage() &&
+           a.pixmap().toImage() == b.pixmap().toImage() && a.hotSpot() == b.hotSpot();
 }
 
 inline QRgb ToQRgb(TRGB c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <optional>
+#include <vector>
 
 #include "ViewerFixture.h"
 #include "engine/color/StandardPalettes.h"
@@ -292,6 +293,71 @@ TEST(PaintWorker, ChangeOfDisplayDepthDecidesAgain) {
     viewer->viewport()->repaint();
     ASSERT_NE(viewer->PaintPixelGraphic(), nullptr);
     EXPECT_EQ(viewer->PaintPixelGraphic()->GetWidth(), 31);
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+using namespace testing_viewer;
+
+TEST(PaintWorker, BuildsNumberTheirPhasesAndThrottleAcrossThem) {
+    struct Case {
+        const char* name;
+        bool help, optimize;
+        std::vector<int> phases;
+    };
+    const Case cases[] = {
+        {"help copy, optimized palette, mapping", true, true, {1, 2, 3}},
+        {"optimized palette, mapping", false, true, {1, 2}},
+        {"mapping only", false, false, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto picture = PatternPicture(40, 30);
+        TCreatePaintPGThread::TJob job;
+        job.picture = picture.get();
+        job.optimizePalette = c.optimize;
+        if (c.help) {
+            job.helpCopy = std::make_unique<TPixelGraphic>();
+            job.helpCopy->SetSize(80, 60, DepthClass::Bits24);
+        }
+        job.paintCopy = std::make_unique<TPixelGraphic>();
+        job.paintCopy->SetSize(80, 60, c.optimize ? DepthClass::Bits8 : DepthClass::Bits24);
+        TPixelGraphic* copies[] = {job.paintCopy.get(), job.helpCopy.get()};
+        std::int64_t tick = 1000;
+        SetTickCountOverride(tick);
+        TCreatePaintPGThread worker(std::move(job), nullptr, 1);
+        // Every report the engine makes comes a bucket after the last one, so that only the
+        // percent decides what goes out.
+        for (TPixelGraphic* copy : copies) {
+            if (copy == nullptr) continue;
+            copy->OnProgress = [&tick, inner = copy->OnProgress](void* sender, int step, int max, bool& abort) {
+                SetTickCountOverride(tick += 50);
+                inner(sender, step, max, abort);
+            };
+        }
+        std::vector<std::pair<int, int>> reports;
+        worker.OnProgress = [&](int phase, int percent) { reports.emplace_back(phase, percent); };
+        bool delivered = false;
+        worker.OnReady = [&](std::unique_ptr<TPixelGraphic> copy) { delivered = copy != nullptr; };
+        worker.DoTheWork();
+        SetTickCountOverride(std::nullopt);
+        EXPECT_TRUE(delivered);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_GT(reports.front().second, 0);  // 0 % counts as reported at the start
+        std::vector<int> phases;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            if (phases.empty() || phases.back() != reports[i].first) {
+                phases.push_back(reports[i].first);
+                if (i > 0) EXPECT_EQ(reports[i].second, 0) << "a later phase is reported from 0 %, phase " << reports[i].first;
+            }
+            if (i > 0) EXPECT_NE(reports[i].second, reports[i - 1].second) << "report " << i;
+        }
+        EXPECT_EQ(phases, c.phases);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/Pipeline.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -37,7 +38,8 @@ void GivePalette(TPixelGraphic& target, const TPixelGraphic& current, const TPix
     } else if (row.Individual || row.FromSource) {
         const std::span<const TRGB> palette =
             row.Individual ? std::span<const TRGB>(settings.IndividualPalette) : source.Palette();
-        target.SetPaletteCount(static_cast<int>(palette.size()));
+        // A palette larger than the target's depth holds gives it its first entries.
+        target.SetPaletteCount(std::min(static_cast<int>(palette.size()), ColorCountOf(target.GetDepthClass())));
         for (int i = 0; i < target.GetPaletteCount(); ++i) target.SetPaletteEntry(i, palette[i]);
     } else {
         target.SetPaletteIdent(row.Ident);

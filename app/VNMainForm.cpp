@@ -218,6 +218,13 @@ TVNMainForm::TVNMainForm() {
     connect(FileOpenMainMenuItem, &QAction::triggered, this, &TVNMainForm::SourceOpenBitBtnClick);
     connect(ResultSaveToFileAsBitBtn, &QPushButton::clicked, this, &TVNMainForm::ResultSaveToFileAsBitBtnClick);
     connect(FileSaveAsMainMenuItem, &QAction::triggered, this, &TVNMainForm::ResultSaveToFileAsBitBtnClick);
+    connect(SourceLoadFromClipboardBitBtn, &QPushButton::clicked, this, &TVNMainForm::SourceLoadFromClipboardBitBtnClick);
+    connect(PasteMenuItem, &QAction::triggered, this, &TVNMainForm::SourceLoadFromClipboardBitBtnClick);
+    connect(ResultSaveToClipboardBitBtn, &QPushButton::clicked, this, &TVNMainForm::ResultSaveToClipboardBitBtnClick);
+    connect(CopyMenuItem, &QAction::triggered, this, &TVNMainForm::ResultSaveToClipboardBitBtnClick);
+    connect(FilePrintSourceMainMenuItem, &QAction::triggered, this, &TVNMainForm::FilePrintSourceMainMenuItemClick);
+    connect(FilePrintResultMainMenuItem, &QAction::triggered, this, &TVNMainForm::FilePrintResultMainMenuItemClick);
+    connect(PaletteOpenMainMenuItem, &QAction::triggered, this, &TVNMainForm::PaletteOpenMainMenuItemClick);
 }
 
 TVNMainForm::~TVNMainForm() = default;
@@ -548,6 +555,7 @@ void TVNMainForm::closeEvent(QCloseEvent* event) {
 void TVNMainForm::showEvent(QShowEvent* event) {
     if (waitCursor_) QApplication::restoreOverrideCursor();
     waitCursor_ = false;
+    setAcceptDrops(true);
     QMainWindow::showEvent(event);
 }
 

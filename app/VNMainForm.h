@@ -11,6 +11,10 @@
 
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QPrinter;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -169,10 +173,24 @@ public:
     void OptionsMainMenuItemClick();
     // The per-format hint for saving a result of that depth and palette as ext, or empty.
     static QString SaveHint(const QString& ext, const TPixelGraphic& result, bool german);
+    // Paste, when the clipboard holds a picture, as the new source; copy of the result.
+    void SourceLoadFromClipboardBitBtnClick();
+    void ResultSaveToClipboardBitBtnClick();
+    // Each prints its viewer's picture after the print dialog, on the window's one printer.
+    void FilePrintSourceMainMenuItemClick();
+    void FilePrintResultMainMenuItemClick();
+    // The palette of a picture file, of 1 to 256 entries, becomes the individual palette.
+    void PaletteOpenMainMenuItemClick();
+    // The printer every print command uses; its settings last as long as the window.
+    QPrinter& Printer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A drop of files loads the first local one as the source.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildSourcePage();
@@ -184,6 +202,7 @@ private:
     std::pair<int, int> SourceSize();
     void UpdateSourceLabels();
     void SetResultCommandsEnabled(bool on);
+    void PrintPicture(TPGImage& viewer);
 
     TVNAboutForm* aboutForm_ = nullptr;
     bool FBusy = false;
@@ -198,6 +217,7 @@ private:
     std::vector<QMetaObject::Connection> resultConnections_;
     // The pipeline's copy of the source, dropped when a new source arrives.
     std::unique_ptr<TPixelGraphic> runSource_;
+    std::shared_ptr<QPrinter> printer_;
 };
 
 }  // namespace varnelo

@@ -1,0 +1,101 @@
+// The commands that move pictures in and out by other ways than open and save: a dropped
+// file, the clipboard, the printer and the individual palette.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
+#include <memory>
+
+#include "app/Settings.h"
+#include "app/VNMainForm.h"
+#include "components/dialogs/PreviewFileDialog.h"
+#include "components/viewer/PGImage.h"
+#include "engine/formats/LoadSave.h"
+#include "engine/image/PixelGraphic.h"
+#include "platform/Clipboard.h"
+#include "platform/Language.h"
+#include "platform/MessageDialog.h"
+#include "platform/Print.h"
+
+namespace varnelo {
+
+namespace {
+
+// The whole path of the first local file among the dropped items, or empty.
+QString FirstLocalFile(const QMimeData* data) {
+    if (data == nullptr) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+}  // namespace
+
+void TVNMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TVNMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TVNMainForm::dropEvent(QDropEvent* event) {
+    const QString fileName = FirstLocalFile(event->mimeData());
+    // The drop is over for the other program whatever the load then does.
+    event->acceptProposedAction();
+    if (!fileName.isEmpty()) LoadSource(fileName);
+}
+
+void TVNMainForm::SourceLoadFromClipboardBitBtnClick() {
+    if (!ClipboardHasBitmap()) return;
+    TPixelGraphic* source = SourcePGImage->WaitForPixelGraphic();
+    if (source == nullptr) return;
+    try {
+        PasteFromClipboard(*source);
+    } catch (...) {
+        // The reader may have changed the picture before it failed: the controls follow it.
+        UpdateControls(nullptr, true, true);
+        throw;
+    }
+    UpdateControls(nullptr, true, true);
+}
+
+void TVNMainForm::ResultSaveToClipboardBitBtnClick() {
+    if (const TPixelGraphic* result = ResultPGImage->WaitForPixelGraphic()) CopyToClipboard(*result);
+}
+
+QPrinter& TVNMainForm::Printer() {
+    if (!printer_) printer_ = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void TVNMainForm::PrintPicture(TPGImage& viewer) {
+    if (TPixelGraphic* picture = viewer.WaitForPixelGraphic()) Print(*picture, Printer(), true, true, this);
+}
+
+void TVNMainForm::FilePrintSourceMainMenuItemClick() { PrintPicture(*SourcePGImage); }
+
+void TVNMainForm::FilePrintResultMainMenuItemClick() { PrintPicture(*ResultPGImage); }
+
+void TVNMainForm::PaletteOpenMainMenuItemClick() {
+    PalettePGOpenDialog->Title = GermanLanguage() ? QString::fromUtf8("Individuelle Palette laden")
+                                                  : QString("Load individual palette");
+    if (!PalettePGOpenDialog->Execute(this)) return;
+    auto palette = std::make_unique<TPixelGraphic>();
+    LoadFromFile(*palette, QFile::encodeName(PalettePGOpenDialog->FileName).toStdString());
+    // The pixels go, the palette stays.
+    palette->SetWidth(0);
+    palette->SetHeight(0);
+    const int count = palette->GetPaletteCount();
+    if (count < 1 || count > 256) {
+        ShowMessage(GermanLanguage() ? "Keine Palette!" : "No Palette!");
+        return;
+    }
+    IndividualPalette = std::move(palette);
+    UpdateControls(nullptr, false, true);
+}
+
+}  // namespace varnelo

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+#include "app/Pipeline.h"
+#include "app/Settings.h"
+#include "app/VNMainForm.h"
+#include "components/dialogs/PreviewFileDialog.h"
+#include "components/viewer/PGImage.h"
+#include "engine/formats/LoadSave.h"
+#include "engine/image/PixelGraphic.h"
+#include "platform/Clipboard.h"
+#include "platform/Language.h"
+#include "platform/MessageDialog.h"
+#include "tests/TempFolder.h"
+
+using namespace varnelo;
+
+namespace {
+
+// A picture of width × height whose colours differ from pixel to pixel; with a depth of a
+// palette, colors grey entries used in turn.
+std::unique_ptr<TPixelGraphic> Picture(int width, int height, DepthClass depth = DepthClass::Bits24, int colors = 0) {
+    auto picture = std::make_unique<TPixelGraphic>();
+    picture->SetSize(width, height, depth);
+    if (depth == DepthClass::Bits24) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture->SetPixelColor(x, y, static_cast<TRGB>((x * 37 + y * 11) * 0x010305 & 0xFFFFFF));
+        return picture;
+    }
+    picture->SetPaletteCount(colors);
+    for (int i = 0; i < colors; ++i) picture->SetPaletteEntry(i, static_cast<TRGB>(i * (255 / (colors - 1)) * 0x010101));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture->SetRawPixel(x, y, static_cast<std::uint32_t>((x + y) % colors));
+    return picture;
+}
+
+std::string Saved(const TTempFolder& folder, const char* name, std::unique_ptr<TPixelGraphic> picture) {
+    const std::string path = (folder.Path() / name).string();
+    SaveToFile(*picture, path);
+    return path;
+}
+
+// An open dialog that "chooses" a file without showing itself, and remembers its title.
+class TChoosingDialog : public TPGOpenDialog {
+public:
+    explicit TChoosingDialog(QObject* owner) : TPGOpenDialog(owner) {}
+    QString Choice;
+    QString TitleShown;
+    bool Execute(QWidget*) override {
+        TitleShown = Title;
+        FileName = Choice;
+        return !Choice.isEmpty();
+    }
+};
+
+class Commands : public testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaultSettings();
+        Language = LangEnglish;
+        QGuiApplication::clipboard()->clear();
+        form.FormCreate({});
+        form.ApplyLanguage();
+        form.show();  // a drop target from here on
+    }
+    void TearDown() override { Language = LangEnglish; }
+
+    // Answers the next modal box with OK and gives its text.
+    static void AnswerNextMessage(QString& text) {
+        QTimer::singleShot(0, [&text] {
+            if (auto* box = qobject_cast<TMessageForm*>(QApplication::activeModalWidget())) {
+                if (auto* label = box->findChild<QLabel*>("Message")) text = label->text();
+                box->accept();
+            }
+        });
+    }
+
+    TTempFolder folder;
+    TVNMainForm form;
+};
+
+TEST_F(Commands, ADropLoadsTheFirstLocalFileAndIgnoresTheOthers) {
+    const std::string first = Saved(folder, "first.bmp", Picture(5, 3));
+    const std::string second = Saved(folder, "second.bmp", Picture(7, 2));
+    const std::string third = Saved(folder, "third.bmp", Picture(2, 9));
+    QMimeData data;
+    data.setUrls({QUrl("https://example.org/remote.bmp"), QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second)), QUrl::fromLocalFile(QString::fromStdString(third))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    const TPixelGraphic* source = form.SourcePGImage->GetPixelGraphic();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetWidth(), 5);
+    EXPECT_EQ(source->GetHeight(), 3);
+    EXPECT_EQ(std::filesystem::path(OpenDir.toStdString()), folder.Path());
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+
+    // Nothing local in the drop: it is not taken.
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/other.bmp")});
+    QDragEnterEvent none(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &none);
+    EXPECT_FALSE(none.isAccepted());
+}
+
+TEST_F(Commands, CopyOfTheResultPastesBackAsTheSourceAndNoPictureKeepsTheSource) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
+    form.ThreadStartTimerTimer();
+    const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(form.CopyMenuItem->isEnabled()) << result->GetWidth() << "x" << result->GetHeight();
+    form.CopyMenuItem->trigger();
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offered, nullptr);
+    EXPECT_TRUE(offered->hasImage());
+    EXPECT_TRUE(offered->hasFormat(BmpMimeType));
+    EXPECT_TRUE(form.PasteMenuItem->isEnabled());
+
+    // Something that is no picture: the source stays as it was, paste is not offered.
+    QGuiApplication::clipboard()->setText("no picture");
+    EXPECT_FALSE(form.PasteMenuItem->isEnabled());
+    form.SourceLoadFromClipboardBitBtnClick();
+    EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 40);
+
+    // The copied result comes back pixel for pixel as the new source.
+    TPixelGraphic copy;
+    copy.SetSize(result->GetWidth(), result->GetHeight(), result->GetDepthClass());
+    for (int y = 0; y < copy.GetHeight(); ++y)
+        std::ranges::copy(result->ScanLine(y), copy.ScanLine(y).begin());
+    CopyToClipboard(copy);
+    ASSERT_TRUE(form.PasteMenuItem->isEnabled());
+    form.PasteMenuItem->trigger();
+    const TPixelGraphic* source = form.SourcePGImage->GetPixelGraphic();
+    ASSERT_EQ(source->GetWidth(), copy.GetWidth());
+    ASSERT_EQ(source->GetHeight(), copy.GetHeight());
+    for (int y = 0; y < copy.GetHeight(); ++y)
+        ASSERT_TRUE(std::ranges::equal(source->ScanLine(y), copy.ScanLine(y))) << "row " << y;
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+}
+
+TEST_F(Commands, APasteTheReaderRefusesKeepsTheSourceAndItsControls) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
+    auto broken = std::make_unique<QMimeData>();
+    // A BMP header with 7 bits per pixel and nothing beside it.
+    broken->setData(BmpMimeType, QByteArray("BM\x40\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x10\0\0\0\x10\0\0\0\1\0\x07\0", 32));
+    QGuiApplication::clipboard()->setMimeData(broken.release());
+    ASSERT_TRUE(form.PasteMenuItem->isEnabled());
+    EXPECT_THROW(form.SourceLoadFromClipboardBitBtnClick(), std::exception);
+    EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 40);
+    EXPECT_EQ(form.SourceSizeLabel->text(), "Width: 40; Height: 30");
+    EXPECT_TRUE(form.Result24BitRB->isEnabled());
+}
+
+TEST_F(Commands, PrintingTheResultWritesAPdfAndACancelledDialogPrintsNothing) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(60, 20))));
+    form.ThreadStartTimerTimer();
+    QPrinter& printer = form.Printer();
+    EXPECT_EQ(&printer, &form.Printer());
+    const QString pdf = QString::fromStdString((folder.Path() / "result.pdf").string());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    form.FilePrintResultMainMenuItem->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            dialog->printer()->setOutputFileName(dialog->printer()->outputFileName());
+            dialog->accept();
+        }
+    });
+    form.FilePrintResultMainMenuItem->trigger();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    // Landscape for a picture wider than tall, and back as it was afterwards.
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST_F(Commands, TheIndividualPaletteComesFromAnyPictureWithOneTo256Entries) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(20, 20))));
+    auto* dialog = new TChoosingDialog(&form);
+    form.PalettePGOpenDialog = dialog;
+    const std::size_t before = IndividualPalette->Palette().size();
+    struct TCase {
+        const char* file;
+        int language;
+        const char* title;
+        const char* message;  // empty: taken over
+    };
+    const std::string sixteen = Saved(folder, "sixteen.bmp", Picture(8, 8, DepthClass::Bits4, 16));
+    const std::string trueColor = Saved(folder, "true.bmp", Picture(8, 8));
+    for (const TCase& c : {TCase{"true.bmp", LangEnglish, "Load individual palette", "No Palette!"},
+                           TCase{"true.bmp", LangGerman, "Individuelle Palette laden", "Keine Palette!"}}) {
+        Language = c.language;
+        dialog->Choice = QString::fromStdString((folder.Path() / c.file).string());
+        QString shown;
+        AnswerNextMessage(shown);
+        form.PaletteOpenMainMenuItem->trigger();
+        EXPECT_EQ(dialog->TitleShown, c.title);
+        EXPECT_EQ(shown, c.message);
+        EXPECT_EQ(IndividualPalette->Palette().size(), before);
+    }
+    Language = LangEnglish;
+
+    // An unreadable file passes the engine's error on and keeps the palette.
+    const std::string junk = (folder.Path() / "junk.bmp").string();
+    QFile(QString::fromStdString(junk)).open(QIODevice::WriteOnly);
+    dialog->Choice = QString::fromStdString(junk);
+    EXPECT_THROW(form.PaletteOpenMainMenuItemClick(), std::exception);
+    EXPECT_EQ(IndividualPalette->Palette().size(), before);
+
+    // Sixteen colours: the individual choice moves to the 4-bit list, with no pixels kept.
+    dialog->Choice = QString::fromStdString(sixteen);
+    form.PaletteOpenMainMenuItemClick();
+    ASSERT_EQ(IndividualPalette->GetPaletteCount(), 16);
+    EXPECT_EQ(IndividualPalette->GetWidth(), 0);
+    EXPECT_EQ(IndividualPalette->GetPaletteEntry(15), Picture(1, 1, DepthClass::Bits4, 16)->GetPaletteEntry(15));
+    EXPECT_GE(form.ResultPalette4BitComboBox->findText("Individual"), 0);
+    EXPECT_LT(form.ResultPalette8BitComboBox->findText("Individual"), 0);
+
+    // A cancelled dialog changes nothing.
+    dialog->Choice.clear();
+    form.PaletteOpenMainMenuItemClick();
+    EXPECT_EQ(IndividualPalette->GetPaletteCount(), 16);
+}
+
+TEST(PaletteFromTheSource, ALowerDepthTakesNoMoreEntriesThanItHolds) {
+    const auto source = Picture(16, 16, DepthClass::Bits8, 256);
+    struct TCase {
+        DepthClass depth;
+        int entries;
+    };
+    for (const TCase& c : {TCase{DepthClass::Bits1, 2}, TCase{DepthClass::Bits4, 16}, TCase{DepthClass::Bits8, 256}}) {
+        TPipelineSettings settings;
+        settings.Width = 8;
+        settings.Height = 8;
+        for (const TPaletteTableEntry& row : PaletteTable)
+            if (row.FromSource && row.Depth == c.depth) settings.Row = row;
+        ASSERT_TRUE(settings.Row.FromSource);
+        const auto result = RunPipeline(*source, settings, {});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->GetPaletteCount(), c.entries);
+        for (int i = 0; i < c.entries; ++i) ASSERT_EQ(result->GetPaletteEntry(i), source->GetPaletteEntry(i));
+    }
+}
+
+}  // namespace

@@ -161,7 +161,9 @@ TEST_F(Commands, APasteTheReaderRefusesKeepsTheSourceAndItsControls) {
     form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
     auto broken = std::make_unique<QMimeData>();
     // A BMP header with 7 bits per pixel and nothing beside it.
-    broken->setData(BmpMimeType, QByteArray("BM\x40\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x10\0\0\0\x10\0\0\0\1\0\x07\0", 32));
+    const unsigned char header[] = {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0,
+                                    16,  0,   0,    0, 16, 0, 0, 0, 1, 0, 7,    0};
+    broken->setData(BmpMimeType, QByteArray(reinterpret_cast<const char*>(header), sizeof header));
     QGuiApplication::clipboard()->setMimeData(broken.release());
     ASSERT_TRUE(form.PasteMenuItem->isEnabled());
     EXPECT_THROW(form.SourceLoadFromClipboardBitBtnClick(), std::exception);

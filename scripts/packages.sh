@@ -7,7 +7,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool openbox imagemagick poppler-utils desktop-file-utils
+  xvfb xauth xdotool xclip openbox imagemagick poppler-utils desktop-file-utils
 )
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 BENCH_PACKAGES=(libopencv-imgproc-dev mate-backgrounds)

@@ -143,7 +143,8 @@ TEST_F(DialogTest, SelectionShowsThePreviewAndTheHeaderLines) {
         ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
         const TPixelGraphic& preview = *dialog.PreviewGraphic();
         const int boxWidth = box->width() - 4, boxHeight = box->height() - 4;
-        // 3:1 fits the box's width.
+        // 3:1 is wider than the box, so it fits the box's width.
+        ASSERT_LT(boxWidth, 3 * boxHeight);
         EXPECT_EQ(preview.GetWidth(), boxWidth);
         EXPECT_EQ(preview.GetHeight(), boxWidth / 3);
         EXPECT_EQ(ColorAt(preview, boxWidth / 2, 2), TRGB{0x0000FF});

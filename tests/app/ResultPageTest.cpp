@@ -420,6 +420,8 @@ TEST(WholeProgram, TheSavedResultHasTheStagesPixels) {
     ASSERT_EQ(result.GetWidth(), expected->GetWidth());
     ASSERT_EQ(result.GetHeight(), expected->GetHeight());
     ASSERT_EQ(result.GetDepthClass(), expected->GetDepthClass());
+    ASSERT_TRUE(std::equal(result.Palette().begin(), result.Palette().end(), expected->Palette().begin(),
+                           expected->Palette().end()));
     for (int y = 0; y < result.GetHeight(); ++y) {
         const auto a = result.ScanLine(y), b = expected->ScanLine(y);
         ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "line " << y;

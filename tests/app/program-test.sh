@@ -190,14 +190,16 @@ wait_exit "unwritable settings"
 [ "$(ls -A "$config/Korbent")" = "Varnelo.conf" ] || fail "a half-written file remains"
 chmod 755 "$config/Korbent"
 
-# The whole road: start with a picture, change the size, save the result through the dialog by
-# typing a name, close. The file holds the engine's stages for the stored settings.
+# The whole road: start with a picture and 8 bits optimized, change the size and the frame,
+# save the result through the dialog by typing a name, close. The file holds the engine's
+# stages for the stored settings.
 config="$work/road"
 mkdir -p "$config/Korbent"
-printf '%s\nLanguage=9\nSharpen=40\nWidthPercent=50\nHeightPercent=50\n' "$group" >"$config/Korbent/Varnelo.conf"
+printf '%s\nLanguage=9\nSelection=18\nSharpen=40\nBorderWidth=3\nWidthPercent=50\nHeightPercent=50\n' "$group" \
+    >"$config/Korbent/Varnelo.conf"
 run_program "$config" -- "$work/road.ppm"
 wait_window Varnelo
-keys ctrl+Tab alt+w ctrl+a 2 5
+keys ctrl+Tab alt+w ctrl+a 2 5 alt+v
 sleep 2.5
 shot english-road-result
 keys alt+a
@@ -211,6 +213,8 @@ keys alt+f x
 wait_exit road
 has "$config/Korbent/Varnelo.conf" WidthPercent=25
 has "$config/Korbent/Varnelo.conf" HeightPercent=25
+has "$config/Korbent/Varnelo.conf" DoBorder=1
+has "$config/Korbent/Varnelo.conf" BorderEllipse=1
 has "$config/Korbent/Varnelo.conf" "SaveDir=$work"
 VARNELO_PROGRAM_SOURCE="$work/road.ppm" VARNELO_PROGRAM_RESULT="$work/road-result.bmp" \
 VARNELO_PROGRAM_SETTINGS="$config/Korbent/Varnelo.conf" QT_QPA_PLATFORM=offscreen \

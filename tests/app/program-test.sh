@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole program, installed under a prefix of its own and started on a virtual X server
 # with a window manager, driven by xdotool: it starts, shows its windows in English and
-# German, reports a bad picture and goes on, and exits from the keyboard with status 0,
-# leaving its settings in the file (or, where the file can't be written, the file as it was).
+# German, reports a bad picture and goes on, copies, pastes and prints, and exits from the
+# keyboard with status 0, leaving its settings in the file (or, where the file can't be
+# written, the file as it was).
 # Prints the time from start to the mapped window and the processor time of 10 s idling.
 # Usage: tests/app/program-test.sh [BUILD_DIR]; screenshots land in BUILD_DIR/screenshots and
 # what the program wrote to its error output in BUILD_DIR/program-stderr.txt.
@@ -221,6 +222,39 @@ VARNELO_PROGRAM_SETTINGS="$config/Korbent/Varnelo.conf" QT_QPA_PLATFORM=offscree
     "$build/bin/ResultPageTest" --gtest_filter='WholeProgram.*' >"$work/compare.txt" 2>&1 ||
     { cat "$work/compare.txt"; fail "the saved result differs from the engine's stages"; }
 grep -q "1 test.*PASSED\|PASSED.*1 test" "$work/compare.txt" || fail "the comparison did not run"
+
+# The clipboard and the printer: another program reads the copied result and puts a picture
+# there that is pasted as the source; the result of that source is printed to a PDF file.
+config="$work/transfer"
+mkdir -p "$config/Korbent" "$work/home"
+printf '%s\nLanguage=9\nSelection=19\nWidthPercent=50\nHeightPercent=50\n' "$group" >"$config/Korbent/Varnelo.conf"
+convert -size 300x200 gradient:red-blue "$work/transfer.png"
+run_program "$config" env HOME="$work/home" -- "$work/transfer.png"
+wait_window Varnelo
+sleep 2.5
+keys alt+e c
+sleep 0.5
+xclip -selection clipboard -t image/png -o >"$work/copied.png" || fail "the copied result is not on the clipboard"
+[ "$(identify -format %wx%h "$work/copied.png")" = 150x100 ] || fail "the copied result is not 150 x 100"
+convert -size 80x60 xc:'#008000' "$work/green.png"
+xclip -selection clipboard -t image/png -i "$work/green.png"
+sleep 0.5
+keys alt+e p
+sleep 2.5
+shot pasted-source
+keys alt+f r
+sleep 1
+shot print-dialog
+keys Return
+sleep 2
+[ -s "$work/home/print.pdf" ] || fail "printing to a file wrote no PDF"
+pdftoppm -r 20 -png "$work/home/print.pdf" "$work/printed"
+centre=$(convert "$work/printed-1.png" -gravity center -crop 1x1+0+0 +repage \
+    -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info:)
+[ "$centre" = "0,128,0" ] || fail "the printed page shows $centre in its centre, not the pasted green"
+cp "$work/printed-1.png" "$shots/printed-result.png"
+keys alt+f x
+wait_exit transfer
 
 # Closing the window while a computation runs stops it and ends the program cleanly.
 config="$work/busy"

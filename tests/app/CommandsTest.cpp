@@ -17,6 +17,7 @@
 
 #include "app/Pipeline.h"
 #include "app/Settings.h"
+#include "app/SizeEdit.h"
 #include "app/VNMainForm.h"
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
@@ -248,6 +249,29 @@ TEST_F(Commands, TheIndividualPaletteComesFromAnyPictureWithOneTo256Entries) {
     dialog->Choice.clear();
     form.PaletteOpenMainMenuItemClick();
     EXPECT_EQ(IndividualPalette->GetPaletteCount(), 16);
+}
+
+TEST_F(Commands, CommandsRunInTheMiddleOfAComputation) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(300, 200))));
+    form.ThreadStartTimerTimer();  // a first result to copy and print
+    const auto small = Picture(7, 5);
+    CopyToClipboard(*small);
+    bool ran = false;
+    QTimer::singleShot(0, &form, [&] {
+        ASSERT_TRUE(form.Busy());
+        form.CopyMenuItem->trigger();  // the previous result, which the run does not touch
+        CopyToClipboard(*small);
+        form.PasteMenuItem->trigger();
+        ran = true;
+    });
+    form.UpdateControls(nullptr, false, false);
+    form.ThreadStartTimerTimer();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 7);
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());  // the pasted source is computed anew
+    form.ThreadStartTimerTimer();
+    EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), form.ResultWidthPixelsEdit->text().toInt());
+    EXPECT_LE(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 7);
 }
 
 TEST(PaletteFromTheSource, ALowerDepthTakesNoMoreEntriesThanItHolds) {

@@ -1,4 +1,4 @@
-// Shrinking and enlarging a photograph with smPrecise against Qt's smooth scaling and
+// Shrinking and enlarging a photograph (and a preview-sized picture) with smPrecise against Qt's smooth scaling and
 // OpenCV's area and linear resizing.
 
 #include <QImage>
@@ -66,6 +66,7 @@ void AddCases(int sw, int sh, int dw, int dh, bool shrinking) {
 }
 
 const bool registered = [] {
+    AddCases(400, 400, 300, 300, true);  // a dialog preview: small enough for the calling thread alone
     AddCases(6000, 4000, 320, 213, true);
     AddCases(6000, 4000, 1920, 1280, true);
     AddCases(6000, 4000, 3000, 2000, true);

@@ -1,6 +1,7 @@
 #include "engine/image/RowWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,9 @@
 namespace varnelo {
 
 namespace {
+
+constexpr long long DefaultParallelWork = 1 << 20;
+std::atomic<long long> parallelWork{DefaultParallelWork};
 
 struct DitherBuffersGuard {
     TPixelGraphic& image;
@@ -73,9 +77,10 @@ void StoreRows(TPixelGraphic& target, const TRowArea& area, Produce&& produce, R
 // back when it stops early (after an abort or a failure), unless nothing could stop it.
 class TRowJob final : public TPoolJob {
 public:
-    TRowJob(const TRowArea& area, const TRowFillMaker& makeFill, int threads, TWorkerPool& pool)
+    TRowJob(const TRowArea& area, const TRowFillMaker& makeFill, int threads, int leastChunkRows, TWorkerPool& pool)
         : pool_(pool), area_(area), makeFill_(makeFill), columns_(static_cast<std::size_t>(ColumnsOf(area))),
-          rows_(area.lastRow - area.firstRow + 1), threads_(threads), fills_(static_cast<std::size_t>(pool.Workers() + 1)) {
+          rows_(area.lastRow - area.firstRow + 1), threads_(threads), leastChunkRows_(leastChunkRows),
+          fills_(static_cast<std::size_t>(pool.Workers() + 1)) {
         made_.resize(static_cast<std::size_t>(rows_));
         maxHelpers = threads - 1;
     }
@@ -137,7 +142,7 @@ private:
     // Chunks of consecutive rows, so that a fill reuses what it computed for the row before.
     // In place, sixteen per thread where the rows allow it, so that a thread held up by other
     // programs holds up little; otherwise of about 256 kB (at least four per thread), and a
-    // window of two per thread ahead of the caller.
+    // window of two per thread ahead of the caller; never fewer rows than leastChunkRows_.
     void Lay() {
         if (Windowed()) {
             const int rowBytes = std::max<int>(1, static_cast<int>(sizeof(Bgr) * columns_));
@@ -145,6 +150,7 @@ private:
         } else {
             chunkRows_ = std::max(1, (rows_ + 16 * threads_ - 1) / (16 * threads_));
         }
+        chunkRows_ = std::min(std::max(chunkRows_, leastChunkRows_), rows_);
         chunks_ = (rows_ + chunkRows_ - 1) / chunkRows_;
         slots_ = std::min(chunks_, 2 * threads_);
         state_.resize(static_cast<std::size_t>(chunks_));
@@ -229,6 +235,7 @@ private:
     const std::size_t columns_;
     const int rows_;
     const int threads_;
+    const int leastChunkRows_;
     std::vector<TRowFill> fills_;  // one per thread, made on it
     int chunkRows_ = 1, chunks_ = 0, slots_ = 1;
     std::vector<Bgr*> inPlace_;
@@ -256,11 +263,16 @@ void WriteRows(TPixelGraphic& target, const TRowArea& area, const TRowFill& fill
 
 void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRowFillMaker& makeFill, bool fillsMayFail,
                          const std::function<void()>& finish) {
-    const int rows = area.lastRow - area.firstRow + 1;
-    const int threads = std::min(EngineThreads(), rows);
-    if (threads <= 1 || ColumnsOf(area) == 0) return WriteRows(target, area, makeFill(), finish);
+    const long long rows = std::max(area.lastRow - area.firstRow + 1, 0);
+    const long long work = area.work > 0 ? area.work : rows * ColumnsOf(area);
+    const long long least = ParallelWork();
+    // Rows of at least a sixteenth of the least work make a chunk, and every thread one at least.
+    const long long rowWork = std::max(1LL, work / std::max(rows, 1LL));
+    const long long leastChunkRows = std::clamp((least / 16 + rowWork - 1) / rowWork, 1LL, std::max(rows, 1LL));
+    const int threads = static_cast<int>(std::min<long long>(EngineThreads(), (rows + leastChunkRows - 1) / leastChunkRows));
+    if (threads <= 1 || ColumnsOf(area) == 0 || work < least) return WriteRows(target, area, makeFill(), finish);
     TWorkerPool& pool = TWorkerPool::Instance();
-    TRowJob job(area, makeFill, std::min(threads, pool.Workers() + 1), pool);
+    TRowJob job(area, makeFill, std::min(threads, pool.Workers() + 1), static_cast<int>(leastChunkRows), pool);
     const bool trueColor = target.GetDepthClass() == DepthClass::Bits24;
     bool first = true;
     StoreRows(
@@ -285,5 +297,9 @@ void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRow
         [&] { job.Finish(); },
         finish);
 }
+
+void SetParallelWork(long long pixels) { parallelWork.store(pixels > 0 ? pixels : DefaultParallelWork, std::memory_order_relaxed); }
+
+long long ParallelWork() { return parallelWork.load(std::memory_order_relaxed); }
 
 }  // namespace varnelo

@@ -21,6 +21,9 @@ struct TRowArea {
     bool progressEvents = true;  // OnProgressStart and OnProgressEnd
     bool rowEvents = true;       // OnProgress after each written row; false also ignores Abort
     bool ditherSkippedRows = true;  // NextDitherRow also runs for rows the fill declines
+    // The pixels the fills read or write altogether, which decides whether a run is worth the
+    // engine's threads; 0: the area's own pixels.
+    long long work = 0;
 };
 
 // Fills row y, columns firstColumn..lastColumn (row[0] is firstColumn), every pixel of it.
@@ -46,8 +49,17 @@ using TRowFillMaker = std::function<TRowFill()>;
 // rows kept. The fills of different threads run side by side and must not share state.
 // fillsMayFail: a fill may raise (for one, on a palette index outside the palette); one that
 // raises has written nothing of its row.
+// A run with less work than ParallelWork() pixels stays on the calling thread, where waking
+// the threads would cost more than they save, and no thread gets a chunk of rows of less than
+// a sixteenth of it.
 void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRowFillMaker& makeFill, bool fillsMayFail,
                          const std::function<void()>& finish = {});
+
+// The least work, in pixels, that WriteRowsInParallel spreads over the engine's threads
+// (about a million by default); pixels below 1 restore the default. For the tests, which
+// spread small pictures too, and the measurements.
+void SetParallelWork(long long pixels);
+long long ParallelWork();
 
 // The whole target, every row written: fill(y, row) with row the full width.
 template <class Fill>

@@ -382,6 +382,12 @@ private:
     std::vector<std::int32_t> scratch_;
 };
 
+// The pixels a stretch reads and writes: a shrink reads many more than it writes.
+long long StretchWork(const TStretchPlan& plan, Int rows) {
+    const auto span = [](const TAxisPlan& axis) { return axis.highest >= axis.lowest ? axis.highest - axis.lowest + 1 : 0; };
+    return static_cast<long long>(plan.pixels) * rows + static_cast<long long>(span(plan.columns)) * span(plan.rows);
+}
+
 }  // namespace
 
 void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& source, const TRect& src) {
@@ -412,7 +418,8 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     const TRowArea area{.firstRow = static_cast<int>(r0),
                         .lastRow = static_cast<int>(r1),
                         .firstColumn = static_cast<int>(anyColumn ? plan.columns.firstInside : 0),
-                        .lastColumn = static_cast<int>(anyColumn ? plan.columns.lastInside : -1)};
+                        .lastColumn = static_cast<int>(anyColumn ? plan.columns.lastInside : -1),
+                        .work = StretchWork(plan, r1 - r0 + 1)};
     const auto makeFill = [&]() -> TRowFill {
         return [&plan, sampler = std::make_shared<TRowSampler>(source, plan)](int y, std::span<Bgr> row) {
             if (!plan.rows.At(y).inside) return false;

@@ -13,6 +13,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/WorkerPool.h"
+#include "engine/image/RowWriter.h"
 #include "engine/processing/Filter.h"
 #include "engine/processing/Frame.h"
 #include "engine/processing/Resample.h"
@@ -22,8 +23,13 @@ namespace {
 
 constexpr int ManyThreads = 8;
 
+// The small pictures here are spread over the threads as large ones are.
 struct ThreadsGuard {
-    ~ThreadsGuard() { SetEngineThreads(0); }
+    ThreadsGuard() { SetParallelWork(1); }
+    ~ThreadsGuard() {
+        SetEngineThreads(0);
+        SetParallelWork(0);
+    }
 };
 
 void Noise(TPixelGraphic& picture, int width, int height, unsigned seed) {

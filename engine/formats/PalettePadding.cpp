@@ -1,21 +1,57 @@
 #include "engine/formats/PalettePadding.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstdint>
 
 namespace varnelo {
+
+namespace {
+
+// The highest palette index among the first width pixels stored from row on, from its bytes:
+// the bytes past the last pixel (a row's padding, the unused low bits of its last byte) are
+// not looked at.
+int HighestIndexOfRow(const std::uint8_t* row, std::int64_t width, DepthClass depth) {
+    std::uint8_t most = 0, mostLow = 0, any = 0;
+    switch (depth) {
+        case DepthClass::Bits1: {
+            const std::int64_t whole = width >> 3;
+            for (std::int64_t i = 0; i < whole; ++i) any |= row[i];
+            if (width & 7) any |= row[whole] & static_cast<std::uint8_t>(0xFF00 >> (width & 7));
+            return any != 0 ? 1 : 0;
+        }
+        case DepthClass::Bits4: {
+            const std::int64_t whole = width >> 1;
+            for (std::int64_t i = 0; i < whole; ++i) {
+                most = std::max(most, row[i]);
+                mostLow = std::max(mostLow, static_cast<std::uint8_t>(row[i] & 0x0F));
+            }
+            if (width & 1) most = std::max(most, static_cast<std::uint8_t>(row[whole] & 0xF0));
+            return std::max(most >> 4, int{mostLow});
+        }
+        default:
+            for (std::int64_t i = 0; i < width; ++i) most = std::max(most, row[i]);
+            return most;
+    }
+}
+
+}  // namespace
 
 void PadPaletteToIndicesUsed(TPixelGraphic& picture) {
     const int capacity = picture.GetColorCount();
     const int count = picture.GetPaletteCount();
     if (count >= capacity || picture.GetEmpty()) return;
     const DepthClass depth = picture.GetDepthClass();
+    const int width = picture.GetWidth();
+    const std::int64_t stride = BytesPerLineOf(width, depth);
     const TPixelGraphic& pixels = picture;
+    const std::uint8_t* row = pixels.Bits();  // the rows lie one after another
+    // All the stored bytes at once, padding included, bound the highest index from above: an
+    // index within the palette needs no more, and the rows are read only until one holds it.
+    const int bound = HighestIndexOfRow(row, picture.ImageSize() * 8 / BitsPerPixelOf(depth), depth);
+    if (bound < count) return;
     int highest = 0;
-    for (int y = 0; y < picture.GetHeight() && highest < capacity - 1; ++y) {
-        const std::uint8_t* row = pixels.ScanLine(y).data();
-        for (int x = 0; x < picture.GetWidth(); ++x) highest = std::max(highest, StoredIndex(row, x, depth));
-    }
+    for (int y = 0; y < picture.GetHeight() && highest < bound; ++y, row += stride)
+        highest = std::max(highest, HighestIndexOfRow(row, width, depth));
     if (highest >= count) picture.SetPaletteCount(highest + 1);
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "app/Pipeline.h"
+#include "app/ScopeExit.h"
 #include "app/Settings.h"
 #include "app/SizeEdit.h"
 #include "app/VNMainForm.h"
@@ -24,6 +25,7 @@
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"
+#include "platform/Clock.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "tests/TempFolder.h"
@@ -257,6 +259,9 @@ TEST_F(Commands, CommandsRunInTheMiddleOfAComputation) {
     const auto small = Picture(7, 5);
     CopyToClipboard(*small);
     bool ran = false;
+    // The run handles events at most every 10 ms: with the clock moved on, its first report does.
+    SetTickCountOverride(TickCount() + 1000);
+    const TScopeExit realClock([] { SetTickCountOverride(std::nullopt); });
     QTimer::singleShot(0, &form, [&] {
         ASSERT_TRUE(form.Busy());
         form.CopyMenuItem->trigger();  // the previous result, which the run does not touch

@@ -20,6 +20,7 @@
 #include "app/StatusBar.h"
 #include "app/VNMainForm.h"
 #include "bench/Photograph.h"
+#include "bench/app/Figures.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/WorkerPool.h"
 #include "engine/processing/Filter.h"
@@ -34,14 +35,9 @@ namespace {
 
 constexpr int Runs = 5;
 
-struct Figures {
-    double median, low, high;
-};
-
-Figures Summary(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
+using appbench::Figures;
+using appbench::Print;
+using appbench::Summary;
 
 double Ms(const std::function<void()>& run) {
     QElapsedTimer timer;
@@ -49,8 +45,6 @@ double Ms(const std::function<void()>& run) {
     run();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
-
-void Print(const char* name, Figures f) { std::printf("%-58s %9.1f ms  (%.1f .. %.1f)\n", name, f.median, f.low, f.high); }
 
 // The bare stages, as a program that calls the engine itself would run them.
 void BareStages(const TPixelGraphic& photo) {

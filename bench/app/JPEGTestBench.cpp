@@ -14,6 +14,7 @@
 #include "app/Settings.h"
 #include "app/VNJPEGPreviewForm.h"
 #include "bench/Photograph.h"
+#include "bench/app/Figures.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/Settings.h"
 #include "engine/core/WorkerPool.h"
@@ -25,16 +26,9 @@ namespace {
 
 constexpr int Runs = 7;
 
-struct Figures {
-    double median, low, high;
-};
-
-Figures Summary(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
-void Print(const char* name, Figures f) { std::printf("%-58s %9.1f ms  (%.1f .. %.1f)\n", name, f.median, f.low, f.high); }
+using appbench::Figures;
+using appbench::Print;
+using appbench::Summary;
 
 double Ms(QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 

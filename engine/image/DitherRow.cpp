@@ -261,12 +261,12 @@ bool MakeLimitBySum(std::vector<std::int16_t>& table, std::vector<std::int32_t>&
 // of the largest error in each (the weights below behind, below and below ahead): then
 // with the 7/16 from ahead a sum is at most 16 × 255 sixteenths and rounds within ±255.
 bool WithinOneRowOfError(const std::int32_t* cells, int count) {
-    std::int32_t least = 0, most = 0;  // a loop the compiler turns into vector minima and maxima
-    for (int i = 0; i < 3 * count; ++i) {
-        least = std::min(least, cells[i]);
-        most = std::max(most, cells[i]);
-    }
-    return least >= -9 * 255 && most <= 9 * 255;
+    // A cell lies within ±bound when it lies within 0 … 2 bound once moved up by bound; the
+    // loop becomes vector comparisons whose only dependence from step to step is an or.
+    constexpr std::uint32_t bound = 9 * 255;
+    std::uint32_t outside = 0;
+    for (int i = 0; i < 3 * count; ++i) outside |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(cells[i]) + bound > 2 * bound);
+    return outside == 0;
 }
 
 // The next row's shares of one channel's error d: 3/16 behind, 5/16 below, 1/16 ahead.
@@ -331,14 +331,17 @@ RowMemo DitherColors(const RowJob job, const ErrorRows rows, const Search search
             const TRGB color = MakeRGB(r, g, b);
             return memo.Ask<Search>(color, [&] { return Find(search, r, g, b, color); });
         });
-    TRGB color = memo.memo.color;
     const int first = k;
-    for (; k < job.count; ++k)
-        pixel([&](int r, int g, int b) {
-            color = MakeRGB(r, g, b);
-            return Find(search, r, g, b, color);
-        });
-    if (k > first) memo.memo.Remember(color, job.indices[i - Dir]);
+    for (; k < job.count; ++k) pixel([&](int r, int g, int b) { return Find(search, r, g, b, MakeRGB(r, g, b)); });
+    // The memo keeps the last colour asked, which the incoming error in its cell gives again.
+    if (k > first) {
+        const int last = i - Dir;
+        const std::int32_t* sums = rows.current + 3 * last;
+        const Bgr p = job.colors[last];
+        memo.memo.Remember(MakeRGB(Clamp255(Limited<Guarded>(rows.limit, sums[0]) + p.r), Clamp255(Limited<Guarded>(rows.limit, sums[1]) + p.g),
+                                   Clamp255(Limited<Guarded>(rows.limit, sums[2]) + p.b)),
+                           job.indices[last]);
+    }
     return memo;
 }
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
 #include "engine/color/StandardPalettes.h"
+#include "engine/core/WorkerPool.h"
+#include "engine/image/RowWriter.h"
 
 namespace varnelo {
 
@@ -15,17 +19,23 @@ namespace {
 
 constexpr int MaxColors = 256;
 
-// Pixels per cell, saturating at 65535; cell (r, g, b) of a colour is (R shr 3, G shr 2, B shr 3).
-// Neighbouring pixels mostly fall into one cell, and counting them one after the other into
-// one table makes every count wait for the one before. Column x therefore counts into byte
-// table x mod 4, and a byte that wraps carries 256 into a shared count that stops at 65536;
-// Finish adds them up, which gives each cell's count exactly as one table would.
-class Histogram {
-public:
-    Histogram() : counts_(Cells, 0), low_(Lanes * Cells, 0), high_(Cells, 0) {}
+constexpr std::size_t Cells = 32 * 64 * 32;
 
-    static constexpr int Index(int r, int g, int b) { return r << 11 | g << 5 | b; }
-    std::uint16_t operator()(int r, int g, int b) const { return counts_[Index(r, g, b)]; }
+// Cell (r, g, b) of a colour is (R shr 3, G shr 2, B shr 3).
+constexpr int CellIndex(int r, int g, int b) { return r << 11 | g << 5 | b; }
+
+// Per cell the pixels counted, exactly up to 65536 and at least 65536 beyond; every count
+// the median cut reads stops at 65535, so the counts of several bands add up to what one
+// band of all the rows gives.
+using TCellTotals = std::vector<std::uint32_t>;
+
+// Counts the pixels of rows into their cells. Neighbouring pixels mostly fall into one
+// cell, and counting them one after the other into one table makes every count wait for
+// the one before. Column x therefore counts into byte table x mod 4, and a byte that wraps
+// carries 256 into a shared count that stops at 65536.
+class CellCounter {
+public:
+    CellCounter() : low_(Lanes * Cells, 0), high_(Cells, 0) {}
 
     // One stored 24-bit row: blue, green, red per pixel.
     void CountRow(const std::uint8_t* p, int width) {
@@ -35,30 +45,159 @@ public:
         for (int lane = 0; x < width; ++x, ++lane, p += 3) Count(lane, CellOf(p));
     }
 
-    // Once after the last row counted.
-    void Finish() {
+    void AddTo(TCellTotals& totals) const {
         for (std::size_t c = 0; c < Cells; ++c) {
             std::uint32_t n = high_[c];
             for (int lane = 0; lane < Lanes; ++lane) n += low_[lane * Cells + c];
-            counts_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(n, 0xFFFF));
+            totals[c] += n;
         }
     }
 
 private:
-    static constexpr std::size_t Cells = 32 * 64 * 32;
     static constexpr int Lanes = 4;
 
-    static int CellOf(const std::uint8_t* p) { return (p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3; }
+    static int CellOf(const std::uint8_t* p) { return CellIndex(p[2] >> 3, p[1] >> 2, p[0] >> 3); }
     void Count(int lane, int c) {
         std::uint8_t& low = low_[static_cast<std::size_t>(lane) * Cells + static_cast<std::size_t>(c)];
         if (++low == 0) [[unlikely]]
             high_[c] = std::min<std::uint32_t>(high_[c] + 256, 0x10000);
     }
 
-    std::vector<std::uint16_t> counts_;
     std::vector<std::uint8_t> low_;
     std::vector<std::uint32_t> high_;
 };
+
+// Pixels per cell, saturating at 65535.
+class Histogram {
+public:
+    explicit Histogram(const TCellTotals& totals) : counts_(Cells) {
+        for (std::size_t c = 0; c < Cells; ++c) counts_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(totals[c], 0xFFFF));
+    }
+
+    std::uint16_t operator()(int r, int g, int b) const { return counts_[CellIndex(r, g, b)]; }
+
+private:
+    std::vector<std::uint16_t> counts_;
+};
+
+// The totals of rows [first, end) of a 24-bit picture.
+TCellTotals CountRows(const TPixelGraphic& source, int first, int end) {
+    CellCounter counter;
+    for (int y = first; y < end; ++y) counter.CountRow(source.ScanLine(y).data(), source.GetWidth());
+    TCellTotals totals(Cells, 0);
+    counter.AddTo(totals);
+    return totals;
+}
+
+// The counting on the engine's threads: the rows in bands, each counted by any thread into
+// totals of its own. The caller reports each row once its band is counted, in order; after
+// an abort the band of that row is counted again up to it, and the later bands are dropped.
+class TCountJob final : public TPoolJob {
+public:
+    TCountJob(const TPixelGraphic& source, int bands, TWorkerPool& pool)
+        : source_(source), pool_(pool), bands_(bands), totals_(static_cast<std::size_t>(bands)), done_(static_cast<std::size_t>(bands), false) {
+        maxHelpers = std::min(bands - 1, pool.Workers());
+        const std::lock_guard lock(pool_.Mutex());
+        pool_.Add(*this);
+    }
+
+    ~TCountJob() override {
+        std::unique_lock lock(pool_.Mutex());
+        stopped_ = true;
+        pool_.Remove(*this, lock);
+    }
+
+    int First(int band) const { return static_cast<int>(static_cast<long long>(source_.GetHeight()) * band / bands_); }
+
+    // The totals of band, once counted here or by another thread.
+    TCellTotals& Band(int band) {
+        std::unique_lock lock(pool_.Mutex());
+        while (!done_[static_cast<std::size_t>(band)]) {
+            const int next = ClaimPart();
+            if (next < 0) {
+                waitingFor_ = band;
+                counted_.wait(lock, [&] { return done_[static_cast<std::size_t>(band)]; });
+                waitingFor_ = -1;
+                break;
+            }
+            lock.unlock();
+            Count(next);
+            lock.lock();
+            done_[static_cast<std::size_t>(next)] = true;
+        }
+        return totals_[static_cast<std::size_t>(band)];
+    }
+
+protected:
+    int ClaimPart() override { return stopped_ || next_ >= bands_ ? -1 : next_++; }
+
+    void RunPart(int part, int) noexcept override {
+        Count(part);
+        const std::lock_guard lock(pool_.Mutex());
+        done_[static_cast<std::size_t>(part)] = true;
+        if (part == waitingFor_) counted_.notify_one();
+    }
+
+private:
+    // Counting allocates; a thread that cannot leaves its band to the caller's recount.
+    void Count(int band) noexcept {
+        try {
+            totals_[static_cast<std::size_t>(band)] = CountRows(source_, First(band), First(band + 1));
+        } catch (...) {
+        }
+    }
+
+    const TPixelGraphic& source_;
+    TWorkerPool& pool_;
+    const int bands_;
+    std::vector<TCellTotals> totals_;
+    // Guarded by the pool's lock.
+    std::vector<bool> done_;
+    int next_ = 0;
+    bool stopped_ = false;
+    int waitingFor_ = -1;
+    std::condition_variable counted_;
+};
+
+// Bands of at least a quarter of the engine's least parallel work: fewer pixels cost more
+// in tables to clear and add up than they save.
+int CountingBands(const TPixelGraphic& source) {
+    const long long pixels = static_cast<long long>(source.GetWidth()) * source.GetHeight();
+    const long long least = std::max(1LL, ParallelWork() / 4);
+    return static_cast<int>(std::clamp<long long>(pixels / least, 1, std::min<long long>(EngineThreads(), source.GetHeight())));
+}
+
+// The totals of the rows counted: every row, or those up to the first whose report aborts.
+TCellTotals CountCells(TPixelGraphic& destination, const TPixelGraphic& source) {
+    const int width = source.GetWidth(), height = source.GetHeight();
+    const int bands = CountingBands(source);
+    if (bands <= 1) {
+        CellCounter counter;
+        for (int y = 0; y < height; ++y) {
+            counter.CountRow(source.ScanLine(y).data(), width);
+            if (destination.Progress(&destination, y, height - 1)) break;
+        }
+        TCellTotals totals(Cells, 0);
+        counter.AddTo(totals);
+        return totals;
+    }
+    source.CompletePendingDrawing();  // here, before the threads read rows
+    TCountJob job(source, bands, TWorkerPool::Instance());
+    TCellTotals totals(Cells, 0);
+    for (int band = 0; band < bands; ++band) {
+        const TCellTotals& counted = job.Band(band);
+        const int end = job.First(band + 1);
+        int aborted = end;
+        for (int y = job.First(band); y < end && aborted == end; ++y)
+            if (destination.Progress(&destination, y, height - 1)) aborted = y;
+        TCellTotals recounted;
+        if (aborted < end || counted.empty()) recounted = CountRows(source, job.First(band), aborted < end ? aborted + 1 : end);
+        const TCellTotals& kept = recounted.empty() ? counted : recounted;
+        for (std::size_t c = 0; c < Cells; ++c) totals[c] += kept[c];
+        if (aborted < end) break;
+    }
+    return totals;
+}
 
 struct TColorBox {
     int rMin = 0, rMax = 31;
@@ -168,13 +307,7 @@ TRGB BoxColor(const TColorBox& box, const Histogram& h) {
 }
 
 void MedianCut(TPixelGraphic& destination, const TPixelGraphic& source, int desired) {
-    Histogram histogram;
-    const int width = source.GetWidth(), height = source.GetHeight();
-    for (int y = 0; y < height; ++y) {
-        histogram.CountRow(source.ScanLine(y).data(), width);
-        if (destination.Progress(&destination, y, height - 1)) break;
-    }
-    histogram.Finish();
+    const Histogram histogram(CountCells(destination, source));
 
     std::vector<TColorBox> boxes(1);
     boxes.reserve(static_cast<std::size_t>(desired));

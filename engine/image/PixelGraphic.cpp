@@ -92,8 +92,7 @@ void TPixelGraphic::SetSize(int width, int height, DepthClass depth) {
         const int capacity = ColorCountOf(depth);
         if (GetPaletteCount() > capacity) SetPaletteCount(capacity);
         if (depth == DepthClass::Bits24) paletteIdent_ = TPaletteIdent::pTrueColor;
-        // calloc leaves untouched pages unmapped, so a large zeroed picture costs only what is written.
-        bits_.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(imageSize_), 1)));
+        bits_ = AllocatePixelMemory(static_cast<std::size_t>(imageSize_));
         if (!bits_) {
             imageSize_ = 0;
             bytesPerLine_ = 0;

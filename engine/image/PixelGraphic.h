@@ -4,7 +4,6 @@
 // that govern colour mapping and resampling, and change and progress events.
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <span>
@@ -14,6 +13,7 @@
 #include "engine/color/PaletteIdent.h"
 #include "engine/color/Rgb.h"
 #include "engine/core/Events.h"
+#include "engine/core/PixelMemory.h"
 
 namespace varnelo {
 
@@ -219,9 +219,6 @@ public:
     void CompletePendingDrawing() const;
 
 private:
-    struct FreeMemory {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
     void BuildBitmapInfo();
     void WriteColorTableEntry(int index, TRGB color);
     std::uint8_t* PixelAddress(int y) const;
@@ -235,7 +232,7 @@ private:
 
     TRGB backGroundColor_ = 0;
     DepthClass depth_ = DepthClass::Bits24;
-    std::unique_ptr<std::uint8_t[], FreeMemory> bits_;
+    TPixelMemory bits_;
     std::vector<std::uint8_t> bitmapInfo_;
     std::unique_ptr<TCanvasBase> canvas_;
     bool dither_ = true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Errors.h"
 
 namespace varnelo {
@@ -26,6 +28,25 @@ TEST(PixelGraphic, RowsArePaddedToFourBytes) {
         EXPECT_EQ(image.ImageSize(), c.imageSize);
         EXPECT_FALSE(image.GetEmpty());
         EXPECT_EQ(image.BitmapInfo().size(), 40u + 4u * ColorCountOf(c.depth));
+    }
+}
+
+// Small pictures and large ones (whose memory comes from the system directly) start zeroed,
+// hold every byte written, and hand their memory back when resized.
+TEST(PixelGraphic, SmallAndLargePicturesStartZeroedAndHoldTheirBytes) {
+    for (const int width : {7, 1500, 2731}) {
+        TPixelGraphic image;
+        image.SetSize(width, width, DepthClass::Bits24);
+        for (const int y : {0, width / 2, width - 1}) {
+            const auto row = image.ScanLine(y);
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](std::uint8_t b) { return b == 0; })) << width << " row " << y;
+            std::fill(row.begin(), row.end(), static_cast<std::uint8_t>(y));
+        }
+        TPixelGraphic copy;
+        copy.Assign(image);
+        for (const int y : {0, width / 2, width - 1}) EXPECT_EQ(copy.ScanLine(y).back(), static_cast<std::uint8_t>(y));
+        image.SetSize(width + 1, width, DepthClass::Bits24);
+        EXPECT_EQ(image.ScanLine(width - 1).front(), 0);
     }
 }
 

@@ -196,6 +196,8 @@ TVNMainForm::TVNMainForm() {
 
     ThreadStartTimer = Named<QTimer>("ThreadStartTimer", this);
     ThreadStartTimer->setSingleShot(true);
+    // A coarse timer may fire 5 % late: the run starts 1.5 s after the last change, not 1.575 s.
+    ThreadStartTimer->setTimerType(Qt::PreciseTimer);
     connect(ThreadStartTimer, &QTimer::timeout, this, &TVNMainForm::ThreadStartTimerTimer);
 
     const TOpenOptions openOptions = TOpenOption::ofHideReadOnly | TOpenOption::ofPathMustExist |

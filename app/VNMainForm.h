@@ -215,8 +215,10 @@ private:
     bool PaletteCombosFilled = false;
     bool waitCursor_ = false;
     std::vector<QMetaObject::Connection> resultConnections_;
-    // The pipeline's copy of the source, dropped when a new source arrives.
+    // The pipeline's copy of the source, dropped when a new source arrives, and the source
+    // viewer's PictureChanges when it was taken.
     std::unique_ptr<TPixelGraphic> runSource_;
+    std::uint64_t runSourceChanges_ = 0;
     std::shared_ptr<QPrinter> printer_;
 };
 

@@ -68,11 +68,15 @@ void TVNMainForm::ThreadStartTimerTimer() {
     ReadPaletteSelection();
     FAbortRequested = false;
     // The run works on copies: the source and its settings may change while it pumps events.
-    // The source's copy is kept between runs, so that the next one copies into memory that
-    // is already there (a fresh 6000 × 4000 copy costs more than half the stretching).
-    if (!runSource_) runSource_ = std::make_unique<TPixelGraphic>();
-    TPixelGraphic& source = *runSource_;
-    source.Assign(*shown);
+    // The source's copy is kept between runs and taken again only when the source viewer has
+    // announced a change since: copying a 6000 × 4000 photograph costs a tenth of a run.
+    const std::uint64_t sourceChanges = SourcePGImage->PictureChanges();
+    if (!runSource_ || runSourceChanges_ != sourceChanges) {
+        if (!runSource_) runSource_ = std::make_unique<TPixelGraphic>();
+        runSource_->Assign(*shown);
+        runSourceChanges_ = sourceChanges;
+    }
+    const TPixelGraphic& source = *runSource_;
     const TPipelineSettings settings = CurrentPipelineSettings(width, height, InterferenceCB->isChecked());
     TPipelineHooks hooks;
     hooks.StageBegins = [this](TStage stage) { FStageText = StageName(stage, GermanLanguage()); };

@@ -96,17 +96,20 @@ int main(int argc, char** argv) {
     }
     std::vector<double> copies;
     for (int run = 0; run < Runs; ++run) copies.push_back(Ms([&] { TPixelGraphic copy; copy.Assign(photo); }));
-    Print("of the window's run: its copy of the source", Summary(copies));
+    Print("a new source's copy, once before its first run", Summary(copies));
     const Figures w = Summary(window), b = Summary(bare);
     Print("pipeline as the window runs it", w);
     Print("bare engine stages", b);
     std::printf("%-58s %9.3f\n", "ratio (at most 1.15)", w.median / b.median);
 
-    // A change 100 ms into a run: the time until the run has stopped and returned.
+    // A change halfway through a run at 50 %: the time until the run has stopped and returned.
+    // The change belongs to its run: a timer that would fire after the run is dropped with it.
     std::vector<double> stops;
     for (int run = 0; run < Runs; ++run) {
+        form.ResultWidthPercentEdit->setText("50");
         QElapsedTimer sinceChange;
-        QTimer::singleShot(100, &form, [&] {
+        const QObject thisRun;
+        QTimer::singleShot(static_cast<int>(w.median / 2), &thisRun, [&] {
             sinceChange.start();
             form.ResultWidthPercentEdit->setFocus();
             form.ResultWidthPercentEdit->setText(QString::number(40 + run));
@@ -116,14 +119,17 @@ int main(int argc, char** argv) {
     }
     Print("a change stops a running computation (at most 20)", Summary(stops));
 
-    // The last keystroke to READY, less the computation itself.
+    // The last keystroke to READY, less the computation itself: the events handled in one go
+    // that took longest, the timer's run.
     std::vector<double> ready;
     for (int run = 0; run < Runs; ++run) {
         form.ResultWidthPercentEdit->setText(QString::number(50 + run));
         QElapsedTimer sinceKey;
         sinceKey.start();
-        while (form.StatusBar->PanelText(0) != "READY") QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        ready.push_back(static_cast<double>(sinceKey.nsecsElapsed()) / 1e6 - w.median);
+        double computation = 0;
+        while (form.StatusBar->PanelText(0) != "READY")
+            computation = std::max(computation, Ms([] { QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5); }));
+        ready.push_back(static_cast<double>(sinceKey.nsecsElapsed()) / 1e6 - computation);
     }
     Print("last keystroke to READY, less the computation (at most 1500)", Summary(ready));
 

@@ -235,6 +235,7 @@ TPixelGraphic* TPGImage::WaitForPixelGraphic() {
 int TPGImage::ScrollBarExtent() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
 
 void TPGImage::PixelGraphicChanged() {
+    ++pictureChanges_;
     StopWorker();
     pictureWidth_ = picture_ ? picture_->GetWidth() : 0;
     pictureHeight_ = picture_ ? picture_->GetHeight() : 0;

@@ -95,6 +95,10 @@ public:
 
     // The picture changed: new size, auto size, layout, events.
     void PixelGraphicChanged();
+    // How often PixelGraphicChanged ran: at every new picture and every change the picture
+    // announces. A copy of the picture taken at one count equals it while the count stands, as
+    // the viewer's own display copy does.
+    std::uint64_t PictureChanges() const { return pictureChanges_; }
     // Places the box; with force also when only the position or the scroll positions differ.
     void ArrangePicBox(bool force);
     // The screen changed its depth: the display copy is decided again.
@@ -325,6 +329,7 @@ private:
     TDragAndDrop drag_;
     QPointer<QWindow> screenWindow_;  // whose change of screen stands for a change of display
     std::unique_ptr<TPixelGraphic> picture_;
+    std::uint64_t pictureChanges_ = 0;
     std::unique_ptr<TPixelGraphic> paintCopy_;
     std::unique_ptr<TCreatePaintPGThread> worker_;
     std::uint64_t buildCounter_ = 0;

@@ -306,6 +306,33 @@ TEST_F(WindowPipeline, AChangeDuringARunAbortsItAndTheTimerRetries) {
     EXPECT_EQ(form.StatusBar->PanelText(0), "READY");
 }
 
+// A run copies the source only when it has changed since the last run, and every change the
+// source viewer hears of counts: a new picture of the same size, and one changed in place.
+TEST_F(WindowPipeline, EachRunSeesTheSourceAsItIsNow) {
+    const auto expectRunOf = [&](const TPixelGraphic& source) {
+        form.ThreadStartTimerTimer();
+        const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
+        ASSERT_NE(result, nullptr);
+        const auto expected = RunPipeline(source, CurrentPipelineSettings(150, 100, form.InterferenceCB->isChecked()), {});
+        ASSERT_EQ(result->GetWidth(), expected->GetWidth());
+        for (int y = 0; y < result->GetHeight(); ++y) {
+            const auto a = result->ScanLine(y);
+            const auto b = expected->ScanLine(y);
+            ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "line " << y;
+        }
+    };
+    expectRunOf(photo);
+    expectRunOf(photo);
+    TPixelGraphic other;
+    FillPhoto(other, 300, 200);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) other.SetPixelColor(x, y, MakeRGB(200, 10, 10));
+    form.SourcePGImage->AssignPixelGraphic(&other);
+    expectRunOf(other);
+    form.SourcePGImage->WaitForPixelGraphic()->Assign(photo);  // in place, announced by the picture
+    expectRunOf(photo);
+}
+
 TEST_F(WindowPipeline, NoToTheMemoryQuestionAndAnErrorRunNothing) {
     MemWarning = 1;
     form.ResultWidthPercentEdit->setFocus();

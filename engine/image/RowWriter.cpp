@@ -120,10 +120,7 @@ public:
     }
 
 protected:
-    int ClaimPart() override {
-        if (stopped_ || next_ >= chunks_ || (Windowed() && next_ >= consumed_ + slots_)) return -1;
-        return next_++;
-    }
+    int ClaimPart() override { return Claimable() ? next_++ : -1; }
 
     void RunPart(int part, int thread) noexcept override {
         Compute(part, thread);
@@ -163,6 +160,9 @@ private:
     // Rows are computed ahead only as far as the buffers reach: into them, or set aside there.
     bool Windowed() const { return inPlace_.empty() || keep_; }
 
+    // With the pool's lock held: a chunk may be claimed now.
+    bool Claimable() const { return !stopped_ && next_ < chunks_ && !(Windowed() && next_ >= consumed_ + slots_); }
+
     // The buffer row of row index: its pixels, or the target's row as it was.
     Bgr* Slot(int index) {
         const std::size_t slotRow = static_cast<std::size_t>(index / chunkRows_ % slots_) * static_cast<std::size_t>(chunkRows_) +
@@ -180,7 +180,8 @@ private:
             pool_.Add(*this);
         }
         consumed_ = chunk;
-        pool_.Wake(*this);
+        // Once every chunk is claimed, waking a thread would only cost the caller a system call.
+        if (Claimable()) pool_.Wake(*this);
         current_ = chunk;
         if (next_ == chunk) {
             ++next_;
@@ -282,6 +283,7 @@ void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRow
                 // Without a progress handler nothing aborts the run, and with fills that cannot
                 // fail every row is kept.
                 std::vector<Bgr*> inPlace;
+                inPlace.reserve(static_cast<std::size_t>(rows));
                 for (int r = area.firstRow; r <= area.lastRow; ++r)
                     inPlace.push_back(reinterpret_cast<Bgr*>(target.ScanLine(r).data()) + area.firstColumn);
                 job.WriteInPlace(std::move(inPlace), target.OnProgress || fillsMayFail);

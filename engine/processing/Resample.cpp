@@ -60,7 +60,31 @@ Sampling ChooseSampling(TStretchMode mode, Int s, Int d) {
 
 bool InsideOf(Int first, Int last, Int l) { return first >= 0 && first < l && last >= 0 && last < l; }
 
-// Span of destination index a (0 at the rectangle's first column or row). Divisions truncate.
+// A quotient by the destination extent d and its remainder.
+struct TQuotient {
+    Int q, r;
+};
+
+// The area span from start = s·a to end = s·(a + 1), given as their quotients by d: the
+// source pixels it covers, the first and last weighed by the part they cover.
+TStretchSpan AreaSpan(const TAxis& x, TQuotient start, TQuotient end) {
+    TStretchSpan span;
+    span.first = x.o + start.q;
+    span.last = x.o + end.q - (end.r == 0 ? 1 : 0);
+    span.firstWeight = x.d - start.r;
+    span.lastWeight = end.r == 0 ? x.d : end.r;
+    if (span.first == span.last) {
+        span.firstWeight = x.s;
+        span.kind = TSpanKind::Single;
+    } else {
+        span.kind = span.last - span.first == 1 ? TSpanKind::Pair : TSpanKind::Run;
+    }
+    span.inside = InsideOf(span.first, span.last, x.l);
+    return span;
+}
+
+// Span of destination index a (0 at the rectangle's first column or row) for every sampling
+// but area. Divisions truncate.
 TStretchSpan SpanOf(const TAxis& x, Int a) {
     const Int s = x.s, d = x.d, o = x.o, l = x.l;
     TStretchSpan span;
@@ -95,20 +119,10 @@ TStretchSpan SpanOf(const TAxis& x, Int a) {
             span.inside = clamped || InsideOf(span.first, span.last, l);
             return span;
         }
-        case Sampling::Area: {
-            const Int start = s * a, end = s * (a + 1);
-            span.first = o + start / d;
-            span.last = o + end / d - (end % d == 0 ? 1 : 0);
-            span.firstWeight = d * (span.first - o + 1) - start;
-            span.lastWeight = end - d * (span.last - o);
-            if (span.first == span.last) {
-                span.firstWeight = s;
-                span.kind = TSpanKind::Single;
-            } else {
-                span.kind = span.last - span.first == 1 ? TSpanKind::Pair : TSpanKind::Run;
-            }
+        case Sampling::Area:
+            // Area spans follow from each other, PlanAxis makes them with AreaSpan.
+            assert(false);
             break;
-        }
     }
     span.inside = InsideOf(span.first, span.last, l);
     return span;
@@ -158,15 +172,30 @@ TAxisPlan PlanAxis(const TAxis& axis, Int from, Int to, Int destOrigin) {
     plan.from = from;
     plan.taps.reserve(static_cast<std::size_t>(std::max<Int>(to - from + 1, 0)));
     std::vector<Int> weights;
+    weights.reserve(2 * plan.taps.capacity());  // two taps each, as most shrinking and all enlarging has
     Int common = axis.Divisor();
+    // Area spans follow each other: the next one starts where this one ends, s further on,
+    // so their quotients by d need no division each.
+    const bool area = axis.sampling == Sampling::Area;
+    const TQuotient step{area ? axis.s / axis.d : 0, area ? axis.s % axis.d : 0};
+    TQuotient start{};
+    if (area && from <= to) start = {axis.s * (from - destOrigin) / axis.d, axis.s * (from - destOrigin) % axis.d};
     for (Int index = from; index <= to; ++index) {
-        const TStretchSpan span = SpanOf(axis, index - destOrigin);
+        TStretchSpan span;
+        if (area) {
+            TQuotient end{start.q + step.q, start.r + step.r};
+            if (end.r >= axis.d) end = {end.q + 1, end.r - axis.d};
+            span = AreaSpan(axis, start, end);
+            start = end;
+        } else {
+            span = SpanOf(axis, index - destOrigin);
+        }
         TAxisPlan::TTaps t;
         if (span.inside) {
             t = {true, static_cast<std::int32_t>(span.first), 0, static_cast<std::int32_t>(weights.size())};
             ForEachTap(span, axis.d, [&](Int w) {
                 weights.push_back(w);
-                common = std::gcd(common, w);
+                if (w != common && common > 1) common = std::gcd(common, w);  // else it stays
             });
             t.count = static_cast<std::int32_t>(weights.size()) - t.offset;
             if (plan.lastInside < plan.firstInside) plan.firstInside = index;
@@ -286,24 +315,30 @@ private:
 // Everything a call decides before its first row; shared by the row samplers.
 struct TStretchPlan {
     TAxisPlan columns, rows;
-    THorizontalTaps taps;  // of the inside columns
+    THorizontalTaps taps;  // of the inside columns; empty when halving, which needs none
     TDivider rowDivider;
     bool halving = false;  // exact 2:1 on both axes from a 24-bit source
+    bool stream = false;   // halving straight into a 24-bit target too large for the caches
     int pixels = 0;        // inside columns
     int ringRows = 1;      // the longest vertical span
     std::vector<bool> used;  // source columns some tap reads
     const TResampleKernels* kernels = nullptr;
 
-    TStretchPlan(const TPixelGraphic& source, TAxisPlan columnPlan, TAxisPlan rowPlan)
+    TStretchPlan(const TPixelGraphic& source, const TPixelGraphic& target, TAxisPlan columnPlan, TAxisPlan rowPlan)
         : columns(std::move(columnPlan)), rows(std::move(rowPlan)) {
-        taps = HorizontalTapsOf(columns);
         rowDivider = DividerOf(rows.divisor);
-        pixels = static_cast<int>(taps.first.size());
+        pixels = static_cast<int>(std::max<Int>(columns.lastInside - columns.firstInside + 1, 0));
         halving = pixels > 0 && source.GetDepthClass() == DepthClass::Bits24 && HalvesExactly(columns) && HalvesExactly(rows);
+        constexpr Int LargeTarget = Int{8} << 20;  // bytes; the result of a larger shrink would not stay in the caches anyway
+        stream = halving && target.GetDepthClass() == DepthClass::Bits24 &&
+                 3 * Int{pixels} * (rows.lastInside - rows.firstInside + 1) >= LargeTarget;
+        if (!halving) taps = HorizontalTapsOf(columns);
         for (const TAxisPlan::TTaps& t : rows.taps) ringRows = std::max(ringRows, static_cast<int>(t.count));
         used.assign(static_cast<std::size_t>(source.GetWidth()), false);
-        for (std::size_t a = 0; a < taps.first.size(); ++a)
-            for (int k = 0; k < taps.count[a]; ++k) used[static_cast<std::size_t>(taps.first[a] + k)] = true;
+        for (Int c = columns.firstInside; c <= columns.lastInside; ++c) {
+            const TAxisPlan::TTaps& t = columns.At(c);
+            for (int k = 0; k < t.count; ++k) used[static_cast<std::size_t>(t.first + k)] = true;
+        }
         kernels = &ResampleKernels();
     }
 };
@@ -317,11 +352,11 @@ public:
         : plan_(plan),
           sourceRows_(source, plan.columns.lowest, plan.columns.highest, plan.used),
           bytes_(3 * static_cast<std::size_t>(plan.pixels)),
-          ring_(static_cast<std::size_t>(plan.ringRows) * bytes_),
+          ring_(plan.halving ? 0 : static_cast<std::size_t>(plan.ringRows) * bytes_),  // halving reads the source rows in place
           ringRow_(static_cast<std::size_t>(plan.ringRows), -1),
           rowData_(static_cast<std::size_t>(plan.ringRows)),
           rowWeight_(static_cast<std::size_t>(plan.ringRows)),
-          scratch_(bytes_) {}
+          scratch_(plan.halving ? 0 : bytes_) {}
 
     // Destination row y, whose span lies inside, into out (the inside columns).
     void Sample(int y, std::uint8_t* out) {
@@ -356,7 +391,7 @@ private:
 
     // Both passes at once, fetching the next destination row's source rows meanwhile.
     void Halve(int y, const TAxisPlan::TTaps& t, std::uint8_t* out) {
-        const int x = 3 * plan_.taps.first[0];
+        const int x = 3 * plan_.columns.At(plan_.columns.firstInside).first;
         const int top = t.first, bottom = t.first + 1;
         const std::uint8_t* topBytes = BytesOf(sourceRows_.Row(top)) + x;
         const std::uint8_t* bottomBytes = BytesOf(sourceRows_.Row(bottom)) + x;
@@ -369,7 +404,7 @@ private:
             nextBottom = BytesOf(sourceRows_.Row(next + 1)) + x;
         }
         plan_.kernels->halve(topBytes, sourceRows_.Readable(top) - x, bottomBytes, sourceRows_.Readable(bottom) - x, nextTop, nextBottom,
-                             out, plan_.pixels);
+                             out, plan_.pixels, plan_.stream);
     }
 
     const TStretchPlan& plan_;
@@ -412,7 +447,7 @@ void StretchRect(TPixelGraphic& target, const TRect& dest, const TPixelGraphic& 
     const TAxis h{ChooseSampling(mode, src.width, dest.width), src.width, dest.width, src.x, source.GetWidth()};
     const TAxis v{ChooseSampling(mode, src.height, dest.height), src.height, dest.height, src.y, source.GetHeight()};
     source.CompletePendingDrawing();  // the threads below only read it
-    const TStretchPlan plan(source, PlanAxis(h, c0, c1, dest.x), PlanAxis(v, r0, r1, dest.y));
+    const TStretchPlan plan(source, target, PlanAxis(h, c0, c1, dest.x), PlanAxis(v, r0, r1, dest.y));
 
     const bool anyColumn = plan.pixels > 0;
     const TRowArea area{.firstRow = static_cast<int>(r0),

@@ -193,22 +193,21 @@ namespace {
 
 [[gnu::target("avx2")]] inline __m256i Load32(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-// Five output pixels per step: x holds 32 bytes of a row, y the same from three bytes on,
-// so byte 6i + c of their mean is channel c of output pixel i. (a + b) div 2 is the
+// Output pixels from .. to - 1 of exact halving, pixel from at dest, writing no byte outside
+// them. Five output pixels per step: x holds 32 bytes of a row, y the same from three bytes
+// on, so byte 6i + c of their mean is channel c of output pixel i. (a + b) div 2 is the
 // complement of the rounding-up mean of the complements, so the row means are kept
 // complemented until the last one.
-[[gnu::target("avx2")]] void HalveAvx2(const std::uint8_t* top, std::int64_t topReadable, const std::uint8_t* bottom,
-                                       std::int64_t bottomReadable, const std::uint8_t* nextTop, const std::uint8_t* nextBottom,
-                                       std::uint8_t* out, int pixels) {
-    const std::int64_t readable = std::min(topReadable, bottomReadable);
+[[gnu::target("avx2")]] void HalveSpan(const std::uint8_t* top, const std::uint8_t* bottom, std::int64_t readable, const std::uint8_t* nextTop,
+                                       const std::uint8_t* nextBottom, std::uint8_t* dest, int from, int to) {
     // Lane one starts at byte 16: its pixels lie at bytes 18 and 24.
     const __m256i pick = _mm256_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1,  //
                                           2, 3, 4, 8, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m256i all = _mm256_set1_epi8(-1);
-    int a = 0;
+    int a = from;
     // Each step reads bytes 6a .. 6a + 34 of both rows and writes bytes 3a .. 3a + 24 of out,
     // of which the next step rewrites all beyond its fifteen.
-    for (; 3 * a + 25 <= 3 * pixels && 6 * std::int64_t{a} + 35 <= readable; a += 5) {
+    for (; 3 * a + 25 <= 3 * to && 6 * std::int64_t{a} + 35 <= readable; a += 5) {
         const std::uint8_t* t = top + 6 * a;
         const std::uint8_t* b = bottom + 6 * a;
         // The hardware fetches two streams ahead too late; the next rows a row in advance do.
@@ -217,11 +216,39 @@ namespace {
         const __m256i h0 = _mm256_avg_epu8(_mm256_xor_si256(Load32(t), all), _mm256_xor_si256(Load32(t + 3), all));
         const __m256i h1 = _mm256_avg_epu8(_mm256_xor_si256(Load32(b), all), _mm256_xor_si256(Load32(b + 3), all));
         const __m256i v = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_avg_epu8(h0, h1), all), pick);
-        std::uint8_t* o = out + 3 * a;
+        std::uint8_t* o = dest + 3 * (a - from);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 9), _mm256_extracti128_si256(v, 1));
     }
-    HalvePixels(top, bottom, out, a, pixels);
+    for (int k = 3 * a; k < 3 * to; ++k) {
+        const int i = k + k / 3 * 3;  // byte of the same channel in pixel 2a
+        dest[k - 3 * from] = static_cast<std::uint8_t>(((top[i] + top[i + 3]) / 2 + (bottom[i] + bottom[i + 3]) / 2) / 2);
+    }
+}
+
+// Pixels per block that bypasses the caches: 3840 bytes, whole lines of 64.
+constexpr int StreamBlock = 1280;
+
+[[gnu::target("avx2")]] void HalveAvx2(const std::uint8_t* top, std::int64_t topReadable, const std::uint8_t* bottom,
+                                       std::int64_t bottomReadable, const std::uint8_t* nextTop, const std::uint8_t* nextBottom,
+                                       std::uint8_t* out, int pixels, bool stream) {
+    const std::int64_t readable = std::min(topReadable, bottomReadable);
+    if (!stream) return HalveSpan(top, bottom, readable, nextTop, nextBottom, out, 0, pixels);
+    // Pixel head is the first whose bytes start a line: 3 · head ≡ −out (mod 64), and 43 is
+    // the inverse of 3 modulo 64. From there whole blocks are made in a buffer and streamed
+    // to memory line by line, so that writing them costs no reading of the lines first.
+    const int head = static_cast<int>((64 - reinterpret_cast<std::uintptr_t>(out) % 64) % 64 * 43 % 64);
+    int a = std::min(head, pixels);
+    HalveSpan(top, bottom, readable, nextTop, nextBottom, out, 0, a);
+    alignas(64) std::uint8_t block[3 * StreamBlock];
+    for (; a + StreamBlock <= pixels; a += StreamBlock) {
+        HalveSpan(top, bottom, readable, nextTop, nextBottom, block, a, a + StreamBlock);
+        for (int k = 0; k < 3 * StreamBlock; k += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 3 * a + k), _mm256_load_si256(reinterpret_cast<const __m256i*>(block + k)));
+    }
+    HalveSpan(top, bottom, readable, nextTop, nextBottom, out + 3 * a, a, pixels);
+    // Streamed stores are ordered only by a fence: the row is complete before it is handed on.
+    _mm_sfence();
 }
 
 [[gnu::target("avx2")]] void VerticalAvx2(std::uint8_t* out, const std::uint8_t* const* rows, const std::int32_t* weights, int count,

@@ -12,7 +12,7 @@ namespace varnelo {
 namespace {
 
 void HalvePlain(const std::uint8_t* top, std::int64_t, const std::uint8_t* bottom, std::int64_t, const std::uint8_t*, const std::uint8_t*,
-                std::uint8_t* out, int pixels) {
+                std::uint8_t* out, int pixels, bool) {
     HalvePixels(top, bottom, out, 0, pixels);
 }
 

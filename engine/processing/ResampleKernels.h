@@ -81,8 +81,10 @@ struct TResampleKernels {
     // Exact halving on both axes: out pixel a := ((p + q) div 2 + (r + s) div 2) div 2 per
     // channel, p and q pixels 2a and 2a + 1 of top, r and s those of bottom. readable as above.
     // nextTop and nextBottom are the rows of the next call (or top and bottom), fetched ahead.
+    // stream: out is part of a picture too large for the caches, which the kernel may write
+    // past them.
     void (*halve)(const std::uint8_t* top, std::int64_t topReadable, const std::uint8_t* bottom, std::int64_t bottomReadable,
-                  const std::uint8_t* nextTop, const std::uint8_t* nextBottom, std::uint8_t* out, int pixels);
+                  const std::uint8_t* nextTop, const std::uint8_t* nextBottom, std::uint8_t* out, int pixels, bool stream);
 };
 
 const TResampleKernels& PlainResampleKernels();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 #include "app/SizeConversion.h"
 #include "engine/core/Rect.h"
@@ -73,9 +74,8 @@ std::unique_ptr<TPixelGraphic> RunPipeline(const TPixelGraphic& source, const TP
                                            const TPipelineHooks& hooks) {
     Begin(hooks, TStage::Stretching);
     auto current = std::make_unique<TPixelGraphic>();
-    current->SetWidth(settings.Width);
-    current->SetHeight(settings.Height);
-    current->SetDepthClass(DepthClass::Bits24);
+    // At once, so that a size too large is refused with both its extents.
+    current->SetSize(settings.Width, settings.Height, DepthClass::Bits24);
     current->SetStretchMode(settings.StretchMode);
     current->OnProgress = hooks.Progress;
 
@@ -121,8 +121,10 @@ std::unique_ptr<TPixelGraphic> RunPipeline(const TPixelGraphic& source, const TP
 }
 
 std::int64_t MemoryNeed(std::int64_t sourcePixels, std::int64_t width, std::int64_t height) {
-    const std::int64_t result = width * height;
-    return std::max(3 * sourcePixels + 3 * result, 6 * result);
+    // Sizes near the 32-bit limit on both axes pass 64 bits: the estimate stops at the largest.
+    const __int128 result = static_cast<__int128>(width) * height;
+    const __int128 need = std::max(3 * static_cast<__int128>(sourcePixels) + 3 * result, 6 * result);
+    return static_cast<std::int64_t>(std::min<__int128>(need, std::numeric_limits<std::int64_t>::max()));
 }
 
 QString MemoryWarningText(std::int64_t need, bool german, const QLocale& locale) {

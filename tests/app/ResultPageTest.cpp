@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <limits>
 
 #include "app/PaletteChoice.h"
 #include "app/Pipeline.h"
@@ -132,6 +133,18 @@ TEST(Pipeline, MemoryNeedAndItsQuestion) {
     EXPECT_EQ(MemoryNeed(1000 * 1000, 500, 500), 3750000);
     EXPECT_EQ(MemoryNeed(1000 * 1000, 2000, 2000), 24000000);
     EXPECT_EQ(MemoryNeed(60000LL * 60000, 60000, 60000), 6LL * 60000 * 60000);  // 64 bits
+    EXPECT_EQ(MemoryNeed(6000 * 4000, 2147483647, 2147483647), std::numeric_limits<std::int64_t>::max());
+    // Such a size, asked for anyway, is refused with both its extents.
+    TPixelGraphic photo;
+    photo.SetSize(4, 4, DepthClass::Bits24);
+    TPipelineSettings huge;
+    huge.Width = huge.Height = 2147483647;
+    try {
+        RunPipeline(photo, huge, {});
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("2147483647 × 2147483647"), std::string::npos) << e.what();
+    }
     EXPECT_TRUE(MemoryWarningText(15000000, false, QLocale::c()).contains("is 14.3 MB. "));
     EXPECT_TRUE(MemoryWarningText(24000000, true, QLocale(QLocale::German)).contains("bei 22,9 MB. "));
     EXPECT_TRUE(MemoryWarningText(8388608, false, QLocale::c()).contains(" is 8 MB. "));

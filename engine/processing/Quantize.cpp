@@ -37,12 +37,13 @@ class CellCounter {
 public:
     CellCounter() : low_(Lanes * Cells, 0), high_(Cells, 0) {}
 
-    // One stored 24-bit row: blue, green, red per pixel.
+    // One stored 24-bit row: blue, green, red per pixel. The last pixel reads its own three
+    // bytes, every other one four at once.
     void CountRow(const std::uint8_t* p, int width) {
         int x = 0;
-        for (; x + Lanes <= width; x += Lanes, p += 3 * Lanes)
-            for (int lane = 0; lane < Lanes; ++lane) Count(lane, CellOf(p + 3 * lane));
-        for (int lane = 0; x < width; ++x, ++lane, p += 3) Count(lane, CellOf(p));
+        for (; x + Lanes < width; x += Lanes, p += 3 * Lanes)
+            for (int lane = 0; lane < Lanes; ++lane) Count(lane, CellOfWord(p + 3 * lane));
+        for (; x < width; ++x, p += 3) Count(0, CellOf(p));
     }
 
     void AddTo(TCellTotals& totals) const {
@@ -57,6 +58,11 @@ private:
     static constexpr int Lanes = 4;
 
     static int CellOf(const std::uint8_t* p) { return CellIndex(p[2] >> 3, p[1] >> 2, p[0] >> 3); }
+    // The same from the pixel's bytes and the next one's first, read as one word.
+    static int CellOfWord(const std::uint8_t* p) {
+        const std::uint32_t w = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        return static_cast<int>((w >> 8 & 0xF800) | (w >> 5 & 0x7E0) | (w >> 3 & 0x1F));
+    }
     void Count(int lane, int c) {
         std::uint8_t& low = low_[static_cast<std::size_t>(lane) * Cells + static_cast<std::size_t>(c)];
         if (++low == 0) [[unlikely]]

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/color/Dither.h"
@@ -200,6 +201,22 @@ inline int FindGray(const Search& search, int v) {
 
 constexpr int Clamp255(int v) { return std::min(std::max(v, 0), 255); }
 
+// The same for the dithering kernels. Under a small error limit a level seldom leaves
+// 0 … 255, and one predicted comparison costs less than two conditional moves on the path
+// from pixel to pixel; under a large one it leaves often, and the moves cost less.
+inline constexpr int SmallErrorLimit = 32;
+
+template <bool SeldomOutside>
+inline int ClampLevel(int v) {
+    if constexpr (SeldomOutside) {
+        if (static_cast<unsigned>(v) > 255u) [[unlikely]]
+            v = v < 0 ? 0 : 255;
+        return v;
+    } else {
+        return Clamp255(v);
+    }
+}
+
 // One row in visiting order: pixel i of colors gets indices[i].
 struct RowJob {
     const Bgr* colors;
@@ -294,7 +311,7 @@ struct SevenTimesEntries {
 // cells ahead, below and behind. Only the share ahead lies on the path from pixel to
 // pixel; it travels in a register and is stored as well, so the rows end as they would
 // pixel by pixel. Dir is 1 on even rows and −1 on odd ones.
-template <int Dir, bool Guarded, class Search>
+template <int Dir, bool Guarded, bool SeldomOutside, class Search>
 RowMemo DitherColors(const RowJob job, const ErrorRows rows, const Search search, RowMemo memo) {
     const SevenTimesEntries seven(job.palette, job.paletteCount);
     constexpr int step = 3 * Dir;
@@ -304,15 +321,14 @@ RowMemo DitherColors(const RowJob job, const ErrorRows rows, const Search search
     int sumR = e[0], sumG = e[1], sumB = e[2];
     auto pixel = [&](auto query) {
         const Bgr p = job.colors[i];
-        const int r = Clamp255(Limited<Guarded>(rows.limit, sumR) + p.r);
-        const int g = Clamp255(Limited<Guarded>(rows.limit, sumG) + p.g);
-        const int b = Clamp255(Limited<Guarded>(rows.limit, sumB) + p.b);
-        const int aheadR = e[step] + 7 * r, aheadG = e[step + 1] + 7 * g, aheadB = e[step + 2] + 7 * b;
+        const int r = ClampLevel<SeldomOutside>(Limited<Guarded>(rows.limit, sumR) + p.r);
+        const int g = ClampLevel<SeldomOutside>(Limited<Guarded>(rows.limit, sumG) + p.g);
+        const int b = ClampLevel<SeldomOutside>(Limited<Guarded>(rows.limit, sumB) + p.b);
         const int index = query(r, g, b);
         job.indices[i] = static_cast<std::uint8_t>(index);
-        sumR = aheadR - seven.channel[0][index];
-        sumG = aheadG - seven.channel[1][index];
-        sumB = aheadB - seven.channel[2][index];
+        sumR = e[step] + 7 * r - seven.channel[0][index];
+        sumG = e[step + 1] + 7 * g - seven.channel[1][index];
+        sumB = e[step + 2] + 7 * b - seven.channel[2][index];
         e[step] = sumR;
         e[step + 1] = sumG;
         e[step + 2] = sumB;
@@ -346,7 +362,7 @@ RowMemo DitherColors(const RowJob job, const ErrorRows rows, const Search search
 }
 
 // The grey variant: brightness plus the green error, one channel diffused.
-template <int Dir, bool Guarded, class Search>
+template <int Dir, bool Guarded, bool SeldomOutside, class Search>
 RowMemo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted, const Search search, RowMemo memo) {
     const SevenTimesEntries seven(job.palette, job.paletteCount);
     constexpr int step = 3 * Dir;
@@ -355,7 +371,7 @@ RowMemo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted,
     std::int32_t* below = rows.next + 3 * i;
     int sum = *e;
     auto pixel = [&](auto query) {
-        const int v = Clamp255(Brightness(job.colors[i].ToRGB(), weighted) / 3 + Limited<Guarded>(rows.limit, sum));
+        const int v = ClampLevel<SeldomOutside>(Brightness(job.colors[i].ToRGB(), weighted) / 3 + Limited<Guarded>(rows.limit, sum));
         const int ahead = e[step] + 7 * v;
         const int index = query(v);
         job.indices[i] = static_cast<std::uint8_t>(index);
@@ -380,15 +396,21 @@ RowMemo DitherGrays(const RowJob job, const ErrorRows rows, const bool weighted,
     return memo;
 }
 
-// The kernel for the row's direction, variant and guard.
+// The kernel for the row's direction, variant, guard and clamp.
 template <class Search>
-RowMemo Dither(const RowJob& job, const ErrorRows& rows, bool gray, bool weighted, bool guarded, const Search& search, RowMemo memo) {
-    if (job.reverse) {
-        if (gray) return guarded ? DitherGrays<-1, true>(job, rows, weighted, search, memo) : DitherGrays<-1, false>(job, rows, weighted, search, memo);
-        return guarded ? DitherColors<-1, true>(job, rows, search, memo) : DitherColors<-1, false>(job, rows, search, memo);
-    }
-    if (gray) return guarded ? DitherGrays<1, true>(job, rows, weighted, search, memo) : DitherGrays<1, false>(job, rows, weighted, search, memo);
-    return guarded ? DitherColors<1, true>(job, rows, search, memo) : DitherColors<1, false>(job, rows, search, memo);
+RowMemo Dither(const RowJob& job, const ErrorRows& rows, bool gray, bool weighted, bool guarded, bool seldomOutside, const Search& search,
+               RowMemo memo) {
+    const auto run = [&](auto dir, auto guard, auto seldom) {
+        constexpr int Dir = decltype(dir)::value;
+        constexpr bool Guarded = decltype(guard)::value, SeldomOutside = decltype(seldom)::value;
+        if (gray) return DitherGrays<Dir, Guarded, SeldomOutside>(job, rows, weighted, search, memo);
+        return DitherColors<Dir, Guarded, SeldomOutside>(job, rows, search, memo);
+    };
+    const auto clamped = [&](auto dir, auto guard) {
+        return seldomOutside ? run(dir, guard, std::true_type{}) : run(dir, guard, std::false_type{});
+    };
+    const auto guardedOrNot = [&](auto dir) { return guarded ? clamped(dir, std::true_type{}) : clamped(dir, std::false_type{}); };
+    return job.reverse ? guardedOrNot(std::integral_constant<int, -1>{}) : guardedOrNot(std::integral_constant<int, 1>{});
 }
 
 // Calls run with the search of the palette's identity; false when the row needs the
@@ -478,11 +500,12 @@ void TPixelGraphic::DitherRow(int y, std::span<const Bgr> colors, int firstColum
         const ErrorRows rows{ditherErrorRow_.data() + 3 * (firstColumn + 1), ditherNextErrorRow_.data() + 3 * (firstColumn + 1),
                              ditherLimitBySum_.data() + LimitBySumRange};
         const bool gray = IsGray, weighted = rgbWeighting_, guarded = !WithinOneRowOfError(rows.current, count);
+        const bool seldomOutside = *std::max_element(ditherLimitTable_.begin(), ditherLimitTable_.end()) <= SmallErrorLimit;
         done = WithSearch(paletteIdent_, palette_, weighted, fastUnknownPalette_, colorCache_.get(), colorCacheValid_.get(),
                           [&](const auto& search) {
                               StoreRow(target, [&](std::uint8_t* indices) {
                                   const RowJob job{colors.data(), count, reverse, indices, palette_.data(), static_cast<int>(palette_.size())};
-                                  memo = Dither(job, rows, gray, weighted, guarded, search, memo);
+                                  memo = Dither(job, rows, gray, weighted, guarded, seldomOutside, search, memo);
                               });
                           });
         if (done) colorMemo_ = memo.memo;

@@ -59,7 +59,10 @@ int RunAll(int argc, char** argv) {
     const int pairs = std::getenv("BENCH_PAIRS") ? std::atoi(std::getenv("BENCH_PAIRS")) : 7;
     // All cores first: the thread pools of both sides start on their first use and take the
     // cores the process may use then. Pinning later binds only the calling thread.
+    // BENCH_ALL_CORES_ONLY: the all-cores table alone, for a run restricted to some cores.
+    const bool allCoresOnly = std::getenv("BENCH_ALL_CORES_ONLY") != nullptr;
     for (const bool all : {true, false}) {
+        if (!all && allCoresOnly) break;
         allCores = all;
         if (!all) PinToOneCore();
         varnelo::SetEngineThreads(all ? 0 : 1);

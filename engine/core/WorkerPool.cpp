@@ -1,5 +1,7 @@
 #include "engine/core/WorkerPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -9,7 +11,17 @@ namespace {
 
 std::atomic<int> threadSetting{0};
 
-int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+// The machine's cores, or fewer where the process may run on fewer (a CPU set, taskset): more
+// threads than cores would only take turns. Taken once, at the first call.
+int Cores() {
+    static const int cores = [] {
+        int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) count = std::min(count, std::max(1, CPU_COUNT(&allowed)));
+        return count;
+    }();
+    return cores;
+}
 
 }  // namespace
 

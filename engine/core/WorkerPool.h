@@ -1,5 +1,6 @@
 #pragma once
-// The engine's threads: one fewer than the machine's cores (the calling thread is the last),
+// The engine's threads: one fewer than the cores the process may run on (the calling thread
+// is the last),
 // started on first use and shared by every call. The pool itself lives as long as the engine,
 // so that the program's globals may still compute on it while they are destroyed. A call posts its work as a job; the pool's
 // threads take parts of it while the caller takes parts too and consumes the results, so a
@@ -13,7 +14,7 @@
 namespace varnelo {
 
 // The threads one call of the engine computes on, the caller's included: count, or the
-// machine's cores for 0 (the default). 1 keeps every call on the calling thread.
+// cores the process may run on for 0 (the default). 1 keeps every call on the calling thread.
 void SetEngineThreads(int count);
 int EngineThreads();
 

@@ -195,7 +195,7 @@ TAxisPlan PlanAxis(const TAxis& axis, Int from, Int to, Int destOrigin) {
             t = {true, static_cast<std::int32_t>(span.first), 0, static_cast<std::int32_t>(weights.size())};
             ForEachTap(span, axis.d, [&](Int w) {
                 weights.push_back(w);
-                if (w != common && common > 1) common = std::gcd(common, w);  // else it stays
+                if (w != common && common > 1) common = std::gcd(common, w);  // equal weights and 1 leave it as it is
             });
             t.count = static_cast<std::int32_t>(weights.size()) - t.offset;
             if (plan.lastInside < plan.firstInside) plan.firstInside = index;

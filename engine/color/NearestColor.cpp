@@ -286,21 +286,30 @@ int ExactNearestIndex(std::span<const TRGB> palette, TRGB color) {
 
 void SeedColorCache(std::span<const TRGB> palette, std::span<std::uint8_t, ColorCacheCells> cache,
                     std::span<std::uint8_t, ColorCacheValidBytes> valid) {
+    const auto take = [&](int x, int y, int z, std::size_t i) {
+        const int cell = x * 2048 + y * 32 + z;
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
+        if (valid[cell >> 3] & bit) return;
+        cache[cell] = static_cast<std::uint8_t>(i);
+        valid[cell >> 3] |= bit;
+    };
     // Radius outermost, entries ascending within a radius: a cell is taken by the first
-    // entry that reaches it, so nearer entries and then lower indices win.
+    // entry that reaches it, so nearer entries and then lower indices win. An entry visits
+    // only the shell of its cube at the radius, whose cells it reaches first there.
     for (int d = 0; d <= 4; ++d) {
         for (std::size_t i = 0; i < palette.size(); ++i) {
             const int r = RedOf(palette[i]) >> 3, g = GreenOf(palette[i]) >> 2, b = BlueOf(palette[i]) >> 3;
+            const int zLow = std::max(b - d, 0), zHigh = std::min(b + d, 31);
             for (int x = std::max(r - d, 0); x <= std::min(r + d, 31); ++x)
-                for (int y = std::max(g - d, 0); y <= std::min(g + d, 63); ++y)
-                    for (int z = std::max(b - d, 0); z <= std::min(b + d, 31); ++z) {
-                        if (std::max({std::abs(x - r), std::abs(y - g), std::abs(z - b)}) != d) continue;
-                        const int cell = x * 2048 + y * 32 + z;
-                        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
-                        if (valid[cell >> 3] & bit) continue;
-                        cache[cell] = static_cast<std::uint8_t>(i);
-                        valid[cell >> 3] |= bit;
+                for (int y = std::max(g - d, 0); y <= std::min(g + d, 63); ++y) {
+                    if (std::abs(x - r) == d || std::abs(y - g) == d) {
+                        for (int z = zLow; z <= zHigh; ++z) take(x, y, z, i);
+                        continue;
                     }
+                    // Inside the square's edge only the two faces at b ∓ d lie on the shell.
+                    if (b - d >= 0) take(x, y, b - d, i);
+                    if (d > 0 && b + d <= 31) take(x, y, b + d, i);
+                }
         }
     }
 }

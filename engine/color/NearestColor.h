@@ -97,7 +97,8 @@ constexpr int ColorCacheCell(TRGB color) { return (RedOf(color) >> 3) * 2048 + (
 
 // Fills every cell within 4 cells (the largest coordinate difference) of some entry's cell
 // with the lowest index among the entries at the smallest such distance, and sets its
-// fill bit. cache and valid must be zeroed; palette holds at most 256 entries.
+// fill bit. valid must be zeroed; the cells it does not fill keep what cache holds. palette
+// holds at most 256 entries.
 void SeedColorCache(std::span<const TRGB> palette, std::span<std::uint8_t, ColorCacheCells> cache,
                     std::span<std::uint8_t, ColorCacheValidBytes> valid);
 

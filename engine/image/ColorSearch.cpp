@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "engine/color/NearestColor.h"
@@ -47,7 +48,8 @@ void TPixelGraphic::SetFastUnknownPalette(bool on) {
 
 void TPixelGraphic::BuildColorCache() {
     // Both tables are made before either is kept, so a failed allocation leaves the rebuild pending.
-    auto cache = std::make_unique<std::uint8_t[]>(ColorCacheCells);
+    auto cache = std::make_unique_for_overwrite<std::uint8_t[]>(ColorCacheCells);
+    std::fill_n(cache.get(), ColorCacheCells, UnfilledCacheCell);
     auto valid = std::make_unique<std::uint8_t[]>(ColorCacheValidBytes);
     SeedColorCache(palette_, std::span<std::uint8_t, ColorCacheCells>(cache.get(), ColorCacheCells),
                    std::span<std::uint8_t, ColorCacheValidBytes>(valid.get(), ColorCacheValidBytes));

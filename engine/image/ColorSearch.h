@@ -21,10 +21,31 @@ struct CachedSearch {
         const int cell = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
         if (valid[cell >> 3] & bit) return cache[cell];
+        return Fill(cell, color);
+    }
+    // A miss in cell: the exact answer, which the cell keeps from now on.
+    int Fill(int cell, TRGB color) const {
         const int index = ExactNearestIndex(palette, color);
         cache[cell] = static_cast<std::uint8_t>(index);
-        valid[cell >> 3] |= bit;
+        valid[cell >> 3] |= static_cast<std::uint8_t>(1u << (cell & 7));
         return index;
+    }
+};
+
+// A cache cell not yet filled holds this; with fewer than 256 entries it is no entry's index.
+inline constexpr std::uint8_t UnfilledCacheCell = 0xFF;
+
+// The same cache over a palette of fewer than 256 entries: the cell alone tells whether it
+// is filled, one load where the fill bit takes a load and a shift besides. The fill bits
+// are kept all the same, for the searches that read them.
+struct MarkedCachedSearch : CachedSearch {
+    int operator()(TRGB color) const { return Find(RedOf(color), GreenOf(color), BlueOf(color), color); }
+    int Find(int r, int g, int b, TRGB color) const {
+        const int cell = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+        const int index = cache[cell];
+        if (index != UnfilledCacheCell) [[likely]]
+            return index;
+        return Fill(cell, color);
     }
 };
 

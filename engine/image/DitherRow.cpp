@@ -424,7 +424,11 @@ bool WithSearch(TPaletteIdent ident, std::span<const TRGB> palette, bool weighte
             run(ExactSearch{palette});
         } else {
             if (!cache || !valid) return false;
-            run(CachedSearch{palette, cache, valid});
+            // The picture's cache cells not yet filled hold UnfilledCacheCell.
+            if (palette.size() < 256)
+                run(MarkedCachedSearch{{palette, cache, valid}});
+            else
+                run(CachedSearch{palette, cache, valid});
         }
         return true;
     }

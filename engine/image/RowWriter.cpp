@@ -87,10 +87,11 @@ public:
 
     ~TRowJob() override { Finish(); }
 
-    // Before the first row: row i of the area is to be written at rows[i], in the target;
-    // keep: the caller may stop before the last row.
-    void WriteInPlace(std::vector<Bgr*> rows, bool keep) {
-        inPlace_ = std::move(rows);
+    // Before the first row: row i of the area is to be written in the target at first plus
+    // i rows of stride bytes; keep: the caller may stop before the last row.
+    void WriteInPlace(Bgr* first, std::ptrdiff_t stride, bool keep) {
+        inPlaceFirst_ = reinterpret_cast<std::uint8_t*>(first);
+        inPlaceStride_ = stride;
         keep_ = keep;
     }
 
@@ -114,7 +115,7 @@ public:
         if (asideFlags_.empty()) return;
         for (int index = kept_ + 1; index < rows_; ++index) {
             char& aside = asideFlags_[static_cast<std::size_t>(index)];
-            if (aside) std::memcpy(inPlace_[static_cast<std::size_t>(index)], Slot(index), columns_ * sizeof(Bgr));
+            if (aside) std::memcpy(InPlace(index), Slot(index), columns_ * sizeof(Bgr));
             aside = false;
         }
     }
@@ -158,7 +159,7 @@ private:
     }
 
     // Rows are computed ahead only as far as the buffers reach: into them, or set aside there.
-    bool Windowed() const { return inPlace_.empty() || keep_; }
+    bool Windowed() const { return inPlaceFirst_ == nullptr || keep_; }
 
     // With the pool's lock held: a chunk may be claimed now.
     bool Claimable() const { return !stopped_ && next_ < chunks_ && !(Windowed() && next_ >= consumed_ + slots_); }
@@ -170,7 +171,10 @@ private:
         return reinterpret_cast<Bgr*>(buffers_.get()) + slotRow * columns_;
     }
 
-    Bgr* Destination(int index) { return inPlace_.empty() ? Slot(index) : inPlace_[static_cast<std::size_t>(index)]; }
+    // The target's row of row index, when written in place.
+    Bgr* InPlace(int index) const { return reinterpret_cast<Bgr*>(inPlaceFirst_ + index * inPlaceStride_); }
+
+    Bgr* Destination(int index) { return inPlaceFirst_ == nullptr ? Slot(index) : InPlace(index); }
 
     // Releases the chunk before, then computes the chunk here or waits for it.
     void Reach(int chunk) {
@@ -217,7 +221,7 @@ private:
             if (!fill) fill = makeFill_();
             for (; index < end; ++index) {
                 if (keep_) {
-                    std::memcpy(Slot(index), inPlace_[static_cast<std::size_t>(index)], columns_ * sizeof(Bgr));
+                    std::memcpy(Slot(index), InPlace(index), columns_ * sizeof(Bgr));
                     asideFlags_[static_cast<std::size_t>(index)] = true;
                 }
                 char& made = made_[static_cast<std::size_t>(index)];
@@ -239,7 +243,8 @@ private:
     const int leastChunkRows_;
     std::vector<TRowFill> fills_;  // one per thread, made on it
     int chunkRows_ = 1, chunks_ = 0, slots_ = 1;
-    std::vector<Bgr*> inPlace_;
+    std::uint8_t* inPlaceFirst_ = nullptr;  // in place: the first row's first pixel
+    std::ptrdiff_t inPlaceStride_ = 0;
     bool keep_ = false;
     std::unique_ptr<std::uint8_t[]> buffers_;  // slots_ chunks of rows, when windowed
     std::vector<char> asideFlags_;              // with keep_, per row: its old pixels are in its slot
@@ -282,11 +287,10 @@ void WriteRowsInParallel(TPixelGraphic& target, const TRowArea& area, const TRow
             if (first && trueColor) {
                 // Without a progress handler nothing aborts the run, and with fills that cannot
                 // fail every row is kept.
-                std::vector<Bgr*> inPlace;
-                inPlace.reserve(static_cast<std::size_t>(rows));
-                for (int r = area.firstRow; r <= area.lastRow; ++r)
-                    inPlace.push_back(reinterpret_cast<Bgr*>(target.ScanLine(r).data()) + area.firstColumn);
-                job.WriteInPlace(std::move(inPlace), target.OnProgress || fillsMayFail);
+                // The picture's rows lie a fixed stride apart.
+                std::uint8_t* const first = target.ScanLine(area.firstRow).data();
+                const std::ptrdiff_t stride = area.lastRow > area.firstRow ? target.ScanLine(area.firstRow + 1).data() - first : 0;
+                job.WriteInPlace(reinterpret_cast<Bgr*>(first) + area.firstColumn, stride, target.OnProgress || fillsMayFail);
             }
             first = false;
             Bgr* pixels = job.Row(y);

@@ -17,20 +17,12 @@
 #include "engine/processing/Filter.h"
 #include "engine/processing/Frame.h"
 #include "engine/processing/Resample.h"
+#include "tests/EngineThreadsGuard.h"
 
 namespace varnelo {
 namespace {
 
 constexpr int ManyThreads = 8;
-
-// The small pictures here are spread over the threads as large ones are.
-struct ThreadsGuard {
-    ThreadsGuard() { SetParallelWork(1); }
-    ~ThreadsGuard() {
-        SetEngineThreads(0);
-        SetParallelWork(0);
-    }
-};
 
 void Noise(TPixelGraphic& picture, int width, int height, unsigned seed) {
     picture.SetSize(width, height, DepthClass::Bits24);
@@ -166,7 +158,7 @@ std::vector<Case> Cases() {
 }
 
 TEST(ParallelRows, ManyThreadsGiveWhatOneGives) {
-    ThreadsGuard guard;
+    TEngineThreadsGuard guard;
     for (const Case& c : Cases())
         for (Target kind : {Target::TrueColor, Target::Dithered, Target::Mapped, Target::Dithered16, Target::Mapped2})
             for (const bool progress : {true, false}) {
@@ -178,7 +170,7 @@ TEST(ParallelRows, ManyThreadsGiveWhatOneGives) {
 }
 
 TEST(ParallelRows, AbortAtEveryReportKeepsTheSameRows) {
-    ThreadsGuard guard;
+    TEngineThreadsGuard guard;
     for (const Case& c : Cases())
         for (Target kind : {Target::TrueColor, Target::Dithered})
             for (int abortAt = 0; abortAt < c.height; ++abortAt) {
@@ -192,7 +184,7 @@ TEST(ParallelRows, AbortAtEveryReportKeepsTheSameRows) {
 // Callers on threads of their own, as the viewer, the dialog preview and the pipeline are,
 // each get their share of the engine's threads and their own result.
 TEST(ParallelRows, ConcurrentCallersEachGetTheirOwnResult) {
-    ThreadsGuard guard;
+    TEngineThreadsGuard guard;
     const std::vector<Case> cases = Cases();
     std::vector<Outcome> expected;
     for (const Case& c : cases) expected.push_back(RunOperation(c.operation, Target::TrueColor, c.width, c.height, 1, true));

@@ -10,20 +10,12 @@
 #include "engine/core/WorkerPool.h"
 #include "engine/image/RowWriter.h"
 #include "engine/processing/Quantize.h"
+#include "tests/EngineThreadsGuard.h"
 
 namespace varnelo {
 namespace {
 
 constexpr int ManyThreads = 8;
-
-// Small pictures are counted in bands as large ones are.
-struct ThreadsGuard {
-    ThreadsGuard() { SetParallelWork(1); }
-    ~ThreadsGuard() {
-        SetEngineThreads(0);
-        SetParallelWork(0);
-    }
-};
 
 // Rows of noise around a colour of their own, on a ground of black that fills `black` rows.
 void Picture(TPixelGraphic& picture, int width, int height, int black, unsigned seed) {
@@ -60,7 +52,7 @@ Result Optimize(const TPixelGraphic& source, int threads, int abortAt = -1) {
 }
 
 TEST(CountingThreads, ManyThreadsGiveThePaletteOfOne) {
-    const ThreadsGuard guard;
+    const TEngineThreadsGuard guard;
     struct Case {
         int width, height, black;
     };
@@ -75,7 +67,7 @@ TEST(CountingThreads, ManyThreadsGiveThePaletteOfOne) {
 }
 
 TEST(CountingThreads, AbortAtEveryReportKeepsTheRowsUpToIt) {
-    const ThreadsGuard guard;
+    const TEngineThreadsGuard guard;
     TPixelGraphic source;
     Picture(source, 23, 13, 0, 5);
     for (int k = 0; k < source.GetHeight(); ++k) {

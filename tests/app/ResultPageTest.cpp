@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 #include "app/PaletteChoice.h"
@@ -150,6 +151,17 @@ TEST(Pipeline, MemoryNeedAndItsQuestion) {
     EXPECT_TRUE(MemoryWarningText(8388608, false, QLocale::c()).contains(" is 8 MB. "));
 }
 
+// The same size, depth, palette and pixel bytes.
+testing::AssertionResult SamePicture(const TPixelGraphic& a, const TPixelGraphic& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetDepthClass() != b.GetDepthClass())
+        return testing::AssertionFailure() << a.GetWidth() << " x " << a.GetHeight() << " against " << b.GetWidth() << " x "
+                                           << b.GetHeight() << ", or another depth";
+    if (!std::ranges::equal(a.Palette(), b.Palette())) return testing::AssertionFailure() << "another palette";
+    for (int y = 0; y < a.GetHeight(); ++y)
+        if (!std::ranges::equal(a.ScanLine(y), b.ScanLine(y))) return testing::AssertionFailure() << "line " << y << " differs";
+    return testing::AssertionSuccess();
+}
+
 // The stages as the engine's own calls, for comparison.
 std::unique_ptr<TPixelGraphic> ByHand(const TPixelGraphic& source, const TPipelineSettings& s) {
     auto current = std::make_unique<TPixelGraphic>();
@@ -234,15 +246,7 @@ TEST(Pipeline, StagesGiveTheEnginesPixels) {
         const auto result = RunPipeline(photo, s, {});
         const auto expected = ByHand(photo, s);
         ASSERT_TRUE(result);
-        ASSERT_EQ(result->GetWidth(), expected->GetWidth());
-        ASSERT_EQ(result->GetHeight(), expected->GetHeight());
-        EXPECT_EQ(result->GetDepthClass(), expected->GetDepthClass());
-        EXPECT_TRUE(std::equal(result->Palette().begin(), result->Palette().end(), expected->Palette().begin(),
-                               expected->Palette().end())) << c.row;
-        for (int y = 0; y < result->GetHeight(); ++y) {
-            const auto a = result->ScanLine(y), b = expected->ScanLine(y);
-            ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "row " << c.row << " line " << y;
-        }
+        EXPECT_TRUE(SamePicture(*result, *expected)) << "palette row " << c.row;
     }
 }
 
@@ -327,12 +331,7 @@ TEST_F(WindowPipeline, EachRunSeesTheSourceAsItIsNow) {
         const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
         ASSERT_NE(result, nullptr);
         const auto expected = RunPipeline(source, CurrentPipelineSettings(150, 100, form.InterferenceCB->isChecked()), {});
-        ASSERT_EQ(result->GetWidth(), expected->GetWidth());
-        for (int y = 0; y < result->GetHeight(); ++y) {
-            const auto a = result->ScanLine(y);
-            const auto b = expected->ScanLine(y);
-            ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "line " << y;
-        }
+        EXPECT_TRUE(SamePicture(*result, *expected));
     };
     expectRunOf(photo);
     expectRunOf(photo);
@@ -457,15 +456,7 @@ TEST(WholeProgram, TheSavedResultHasTheStagesPixels) {
         PercentToPixels(photo.GetWidth(), ParseDecimal(FloatToText(WidthPercent, c), c).value()),
         PercentToPixels(photo.GetHeight(), ParseDecimal(FloatToText(HeightPercent, c), c).value()), MinimizeInterference);
     const auto expected = ByHand(photo, s);
-    ASSERT_EQ(result.GetWidth(), expected->GetWidth());
-    ASSERT_EQ(result.GetHeight(), expected->GetHeight());
-    ASSERT_EQ(result.GetDepthClass(), expected->GetDepthClass());
-    ASSERT_TRUE(std::equal(result.Palette().begin(), result.Palette().end(), expected->Palette().begin(),
-                           expected->Palette().end()));
-    for (int y = 0; y < result.GetHeight(); ++y) {
-        const auto a = result.ScanLine(y), b = expected->ScanLine(y);
-        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "line " << y;
-    }
+    EXPECT_TRUE(SamePicture(result, *expected));
 }
 
 }  // namespace

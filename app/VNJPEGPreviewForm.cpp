@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/ScopeExit.h"
 #include "app/SizeConversion.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Stream.h"
 #include "engine/formats/LoadSave.h"

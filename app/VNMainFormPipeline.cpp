@@ -14,7 +14,7 @@
 #include "app/StatusBar.h"
 #include "app/VNMainForm.h"
 #include "components/viewer/PGImage.h"
-#include "app/ScopeExit.h"
+#include "engine/core/ScopeExit.h"
 #include "platform/Clock.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/ScopeExit.h"
+
 namespace varnelo {
 
 namespace {
@@ -475,13 +477,10 @@ void TPGCanvas::Paint(const std::function<void(QPainter&)>& paint) {
         recording_ = &recording;
         painter_ = &painter;
         graphic_->GetCanvas();  // what is drawn now is pending until it is laid onto the pixels
-        struct Done {
-            TPGCanvas& canvas;
-            ~Done() {
-                canvas.painter_ = nullptr;
-                canvas.recording_ = nullptr;
-            }
-        } done{*this};
+        const TScopeExit done([this] {
+            painter_ = nullptr;
+            recording_ = nullptr;
+        });
         paint(painter);
         painter.end();
         painter_ = nullptr;

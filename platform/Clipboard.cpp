@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Stream.h"
 #include "engine/formats/Bmp.h"
@@ -70,13 +71,10 @@ void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
     }
     picture.CompletePendingDrawing();
     picture.BeginUpdate();
-    struct Done {
-        TPixelGraphic& picture;
-        ~Done() {
-            picture.IdentifyPalette();
-            picture.EndUpdate();
-        }
-    } done{picture};
+    const TScopeExit done([&picture] {
+        picture.IdentifyPalette();
+        picture.EndUpdate();
+    });
     if (!bmpBytes.isEmpty()) {
         try {
             ReadBmp(picture, bmpBytes);

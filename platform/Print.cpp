@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "platform/Canvas.h"
 
 namespace varnelo {
@@ -40,11 +41,9 @@ void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool auto
         QPrintDialog dialog(&printer, owner);
         if (dialog.exec() != QDialog::Accepted) return;
     }
-    struct RestoreOrientation {
-        QPrinter& printer;
-        QPageLayout::Orientation orientation;
-        ~RestoreOrientation() { printer.setPageOrientation(orientation); }
-    } restore{printer, printer.pageLayout().orientation()};
+    const TScopeExit restoreOrientation([&printer, orientation = printer.pageLayout().orientation()] {
+        printer.setPageOrientation(orientation);
+    });
     if (autoOrientation && width != height) printer.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(PrintDocumentTitle(picture));
 

@@ -20,6 +20,7 @@
 #include "components/controls/TransparentControls.h"
 #include "components/viewer/PaintWorker.h"
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PaletteCopy.h"
 #include "platform/Cursors.h"
@@ -31,19 +32,6 @@ namespace varnelo {
 namespace {
 
 std::filesystem::path ToPath(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
-
-// Runs its action when the scope ends, however it ends.
-template <class F>
-class TScopeExit {
-public:
-    explicit TScopeExit(F action) : action_(std::move(action)) {}
-    ~TScopeExit() { action_(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    F action_;
-};
 
 }  // namespace
 

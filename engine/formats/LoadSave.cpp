@@ -9,6 +9,7 @@
 
 #include "engine/core/Settings.h"
 #include "engine/core/SaveFile.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/core/WarningBox.h"
 #include "engine/formats/FileFormat.h"
 #include "engine/processing/Gamma.h"
@@ -107,10 +108,7 @@ void LoadFromStreamByExtension(TPixelGraphic& picture, TStream& stream, const st
     if (GammaCorrectionOnRead) CheckScreenGamma(ScreenGamma);
     picture.CompletePendingDrawing();
     picture.BeginUpdate();
-    struct EndUpdateGuard {
-        TPixelGraphic& picture;
-        ~EndUpdateGuard() { picture.EndUpdate(); }
-    } guard{picture};
+    const TScopeExit endUpdate([&picture] { picture.EndUpdate(); });
 
     picture.SetSize(0, 0, DepthClass::Bits24);
     picture.SetGamma(ScreenGamma);

@@ -10,6 +10,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Settings.h"
 #include "engine/formats/BufferedInput.h"
+#include "engine/image/ProgressFrame.h"
 
 namespace varnelo {
 
@@ -209,18 +210,12 @@ void TPCXFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
 
     BufferedInput in(stream, ThrowEndOfFile);
     bool hasPixels = !graphic.GetEmpty();
-    graphic.ProgressStart(this);
-    try {
-        for (int y = 0; y < height; ++y) {
-            DecodeLine(in, line);
-            if (hasPixels) StoreRow(graphic.ScanLine(y), line, planeLength, width, depth);
-            if (graphic.Progress(this, y, height)) break;
-        }
-    } catch (...) {
-        graphic.ProgressEnd(this);
-        throw;
+    const TProgressFrame frame(graphic, this);
+    for (int y = 0; y < height; ++y) {
+        DecodeLine(in, line);
+        if (hasPixels) StoreRow(graphic.ScanLine(y), line, planeLength, width, depth);
+        if (graphic.Progress(this, y, height)) break;
     }
-    graphic.ProgressEnd(this);
 }
 
 void TPCXFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/LittleEndian.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/core/Settings.h"
 
 namespace varnelo {
@@ -283,10 +284,7 @@ void TPixelGraphic::FreeDitherBuffers() {
 
 void TPixelGraphic::Assign(const TPixelGraphic* source) {
     BeginUpdate();
-    struct EndUpdateGuard {
-        TPixelGraphic& image;
-        ~EndUpdateGuard() { image.EndUpdate(); }
-    } guard{*this};
+    const TScopeExit endUpdate([this] { EndUpdate(); });
 
     if (source == nullptr) {
         SetSize(0, 0, DepthClass::Bits24);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/ScopeExit.h"
 #include "engine/core/WorkerPool.h"
 
 namespace varnelo {
@@ -18,11 +19,6 @@ namespace {
 
 constexpr long long DefaultParallelWork = 1 << 20;
 std::atomic<long long> parallelWork{DefaultParallelWork};
-
-struct DitherBuffersGuard {
-    TPixelGraphic& image;
-    ~DitherBuffersGuard() { image.FreeDitherBuffers(); }
-};
 
 int ColumnsOf(const TRowArea& area) { return area.lastColumn >= area.firstColumn ? area.lastColumn - area.firstColumn + 1 : 0; }
 
@@ -34,7 +30,7 @@ template <class Produce, class RowsDone>
 void StoreRows(TPixelGraphic& target, const TRowArea& area, Produce&& produce, RowsDone&& rowsDone, const std::function<void()>& finish) {
     const bool trueColor = target.GetDepthClass() == DepthClass::Bits24;
     const bool dithering = target.GetDither() && !trueColor;
-    DitherBuffersGuard guard{target};
+    const TScopeExit freeDitherBuffers([&target] { target.FreeDitherBuffers(); });
     if (dithering)
         target.PrepareDither();
     else

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/image/RowWriter.h"
 #include "engine/processing/ColorRow.h"
 #include "engine/processing/FilterRows.h"
@@ -457,22 +458,12 @@ void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& 
     if (target.GetWidth() <= 0 || target.GetHeight() <= 0) return;
 
     // EndFilter runs once, also on failure.
-    struct EndFilterGuard {
-        TPGFilter& filter;
-        bool ended = false;
-        void End() {
-            ended = true;
-            filter.EndFilter();
-        }
-        ~EndFilterGuard() {
-            if (!ended) filter.EndFilter();
-        }
-    };
+    const auto endFilter = [&filter] { filter.EndFilter(); };
     if (filter.IsPointFilter() && target.GetDepthClass() != DepthClass::Bits24 && target.GetDepthClass() >= source.GetDepthClass()) {
         if (!sameImage) target.Assign(source);
         if (target.GetPaletteCount() > 0) {
             filter.BeginFilter(source);
-            EndFilterGuard guard{filter};
+            const TScopeExit guard(endFilter);
             for (int i = 0; i < target.GetPaletteCount(); ++i) target.SetPaletteEntry(i, filter.FilterColor(target.GetPaletteEntry(i)));
         }
         target.DoChange();
@@ -480,10 +471,10 @@ void ApplyFilter(TPixelGraphic& target, TPGFilter& filter, const TPixelGraphic& 
     }
 
     filter.BeginFilter(source);
-    EndFilterGuard guard{filter};
+    TScopeExit guard(endFilter);
     const TRowArea area{.firstRow = 0, .lastRow = target.GetHeight() - 1, .firstColumn = 0, .lastColumn = target.GetWidth() - 1};
     // EndFilter comes after OnProgressEnd and before the change notification.
-    const auto end = [&] { guard.End(); };
+    const auto end = [&guard] { guard.Run(); };
     if (!filter.ThreadRows()) {
         WriteRows(
             target, area,

@@ -16,12 +16,12 @@
 #include <filesystem>
 
 #include "app/Pipeline.h"
-#include "app/ScopeExit.h"
 #include "app/Settings.h"
 #include "app/SizeEdit.h"
 #include "app/VNMainForm.h"
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/ScopeExit.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -38,10 +39,7 @@ void RunExample() {
 
 TEST(DesignExample, RunsFromAPhotographToASmallReducedPng) {
     const TTempFolder dir;
-    struct BackToThePreviousFolder {
-        std::filesystem::path previous = std::filesystem::current_path();
-        ~BackToThePreviousFolder() { std::filesystem::current_path(previous); }
-    } back;
+    const TScopeExit backToThePreviousFolder([previous = std::filesystem::current_path()] { std::filesystem::current_path(previous); });
     std::filesystem::current_path(dir.Path());
 
     TPixelGraphic gradient;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/processing/Resample.h"
 #include "engine/processing/ResampleKernels.h"
 #include "engine/processing/VectorKernels.h"
@@ -308,10 +309,6 @@ void RandomPicture(TPixelGraphic& image, int width, int height, const PaletteCho
     image.SetStretchMode(static_cast<TStretchMode>(random() % 3));
 }
 
-struct KernelsGuard {
-    ~KernelsGuard() { ForcePlainKernels(false); }
-};
-
 // One case on every kernel build: the engine's target against the reference's, both made
 // from before. copy: CopyRect with (src.x, src.y), otherwise StretchRect. A source pixel
 // outside the palette fails within the row that reads it, where the engine keeps the row
@@ -325,7 +322,7 @@ void Compare(const TPixelGraphic& before, TRect dst, TPixelGraphic& source, TRec
         RefCopyRect(expected, dst, self ? expected : source, src.x, src.y, reference);
     else
         RefStretchRect(expected, dst, self ? expected : source, src, reference);
-    KernelsGuard guard;
+    const TScopeExit vectorKernelsAgain([] { ForcePlainKernels(false); });
     for (const bool plain : {true, false}) {
         ForcePlainKernels(plain);
         TPixelGraphic target;

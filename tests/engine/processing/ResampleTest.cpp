@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/processing/ResampleKernels.h"
 #include "engine/processing/VectorKernels.h"
 
@@ -208,12 +209,8 @@ std::vector<std::uint8_t> Reference(const TPixelGraphic& targetBefore, TRect dst
     return Bytes(t);
 }
 
-struct KernelsGuard {
-    ~KernelsGuard() { ForcePlainKernels(false); }
-};
-
 TEST(Resample, BothKernelBuildsFollowTheRulePixelForPixel) {
-    KernelsGuard guard;
+    const TScopeExit vectorKernelsAgain([] { ForcePlainKernels(false); });
     struct Case {
         TRect dst, src;
         int sw, sh, tw, th;

@@ -7,8 +7,6 @@
 
 namespace varnelo {
 
-inline constexpr const char* HelpFileNameEnglish = "VarnelE.html";
-inline constexpr const char* HelpFileNameGerman = "VarnelD.html";
 // The help context of the contents.
 inline constexpr int HelpContents = 1000;
 

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Help.h"
 #include "app/Settings.h"
+#include "app/SettingsStore.h"
 #include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
 #include "platform/Language.h"

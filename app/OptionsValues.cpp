@@ -81,18 +81,18 @@ TOptionsDialogValues OptionsFromSettings(const QLocale& locale) {
     TOptionsDialogValues values;
     values.Language = Language == LangGerman ? LangGerman : LangEnglish;
     values.Texts.JPEGQuality = QString::number(JPEGCompQuality);
-    values.Texts.FrameWidth = QString::number(BorderWidth);
-    values.Texts.MemWarning = QString::number(MemWarning);
-    values.Texts.OptPalSize = QString::number(OptimizedPaletteSize);
+    values.Texts.FrameWidth = QString::number(AppSettings.BorderWidth);
+    values.Texts.MemWarning = QString::number(AppSettings.MemWarning);
+    values.Texts.OptPalSize = QString::number(AppSettings.OptimizedPaletteSize);
     values.Texts.ScreenGamma = FloatToText(ScreenGamma, locale);
-    values.OptimizedPaletteIncludeSys = OptimizedPaletteIncludeSys;
-    values.FastUnknownPalette = FastUnknownPalette;
+    values.OptimizedPaletteIncludeSys = AppSettings.OptimizedPaletteIncludeSys;
+    values.FastUnknownPalette = AppSettings.FastUnknownPalette;
     values.JPEGCompMethod = JPEGCompMethod;
     values.JPEGDecompMethod = JPEGDecompMethod;
     values.PXMWriteBinary = PXMWriteBinary;
     values.GammaCorrectionOnRead = GammaCorrectionOnRead;
     values.PNGWriteGamma = PNGWriteGamma;
-    values.BorderColor = BorderColor;
+    values.BorderColor = AppSettings.BorderColor;
     return values;
 }
 
@@ -113,9 +113,9 @@ void TakeOverOptions(const TOptionsDialogValues& values, const QLocale& locale) 
                                           "die Speicher-Warnung muss eine ganze Zahl von 1 bis 1024 sein");
 
     if (values.Language) Language = *values.Language;
-    OptimizedPaletteSize = optPalSize;
-    OptimizedPaletteIncludeSys = values.OptimizedPaletteIncludeSys;
-    FastUnknownPalette = values.FastUnknownPalette;
+    AppSettings.OptimizedPaletteSize = optPalSize;
+    AppSettings.OptimizedPaletteIncludeSys = values.OptimizedPaletteIncludeSys;
+    AppSettings.FastUnknownPalette = values.FastUnknownPalette;
     if (values.JPEGCompMethod) JPEGCompMethod = *values.JPEGCompMethod;
     JPEGCompQuality = static_cast<std::uint8_t>(quality);
     if (values.JPEGDecompMethod) JPEGDecompMethod = *values.JPEGDecompMethod;
@@ -123,9 +123,9 @@ void TakeOverOptions(const TOptionsDialogValues& values, const QLocale& locale) 
     GammaCorrectionOnRead = values.GammaCorrectionOnRead;
     PNGWriteGamma = values.PNGWriteGamma;
     ScreenGamma = *gamma;
-    BorderColor = values.BorderColor;
-    BorderWidth = frameWidth;
-    MemWarning = memWarning;
+    AppSettings.BorderColor = values.BorderColor;
+    AppSettings.BorderWidth = frameWidth;
+    AppSettings.MemWarning = memWarning;
 }
 
 }  // namespace varnelo

@@ -43,14 +43,14 @@ void FillPaletteCombos(TPaletteCombos& combos, int sourcePaletteCount, int indiv
 
     for (int row : {0, 7, 14, 18}) SelectPaletteEntry(combos, row, false);
     for (int row : ComboPaletteSelection) SelectPaletteEntry(combos, row, false);
-    const TPaletteTableEntry& current = PaletteTable[PaletteSelection];
+    const TPaletteTableEntry& current = PaletteTable[AppSettings.PaletteSelection];
     if (current.Optimized || current.Individual || current.FromSource) {
         const std::array<int, 3> rows = current.Optimized ? std::array{3, 10, 18}
                                         : current.Individual ? std::array{2, 9, 17}
                                                              : std::array{1, 8, 16};
         for (int row : rows) SelectPaletteEntry(combos, row, true);
     } else {
-        SelectPaletteEntry(combos, PaletteSelection, true);
+        SelectPaletteEntry(combos, AppSettings.PaletteSelection, true);
     }
 }
 
@@ -76,11 +76,11 @@ void ReadPaletteSelection(const TPaletteCombos& combos) {
         for (int row = 0; row < PaletteTableSize; ++row) {
             if (DepthOf(PaletteTable[row]) != depth || !NameOf(PaletteTable[row], name)) continue;
             ComboPaletteSelection[depth] = static_cast<std::uint8_t>(row);
-            if (combos.CheckedDepth == depth) PaletteSelection = static_cast<std::uint8_t>(row);
+            if (combos.CheckedDepth == depth) AppSettings.PaletteSelection = static_cast<std::uint8_t>(row);
             break;
         }
     }
-    if (combos.CheckedDepth == 3) PaletteSelection = TrueColorSelection;
+    if (combos.CheckedDepth == 3) AppSettings.PaletteSelection = TrueColorSelection;
 }
 
 }  // namespace varnelo

@@ -51,21 +51,11 @@ void GivePalette(TPixelGraphic& target, const TPixelGraphic& current, const TPix
 
 TPipelineSettings CurrentPipelineSettings(int width, int height, bool minimizeInterference) {
     TPipelineSettings settings;
+    static_cast<TRunSettings&>(settings) = AppSettings;
     settings.Width = width;
     settings.Height = height;
     settings.MinimizeInterference = minimizeInterference;
-    settings.StretchMode = StretchMode;
-    settings.Sharpen = Sharpen;
-    settings.DoBorder = DoBorder;
-    settings.BorderWidth = BorderWidth;
-    settings.BorderColor = BorderColor;
-    settings.BorderEllipse = BorderEllipse;
-    settings.Row = PaletteTable[PaletteSelection];
-    settings.OptimizedPaletteSize = OptimizedPaletteSize;
-    settings.OptimizedPaletteIncludeSys = OptimizedPaletteIncludeSys;
-    settings.Dithering = Dithering;
-    settings.RGBWeighting = RGBWeighting;
-    settings.FastUnknownPalette = FastUnknownPalette;
+    settings.Row = PaletteTable[AppSettings.PaletteSelection];
     if (IndividualPalette) settings.IndividualPalette.assign(IndividualPalette->Palette().begin(), IndividualPalette->Palette().end());
     return settings;
 }

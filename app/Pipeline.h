@@ -17,23 +17,12 @@ namespace varnelo {
 
 enum class TStage { Stretching, Sharpening, Frame, OptimizedPalette, Mapping };
 
-// Everything a run reads, taken before it starts.
-struct TPipelineSettings {
+// Everything a run reads, taken before it starts: the result's size, the stored settings,
+// the palette choice's row and the individual palette's colours.
+struct TPipelineSettings : TRunSettings {
     int Width = 0;
     int Height = 0;
-    bool MinimizeInterference = false;
-    TStretchMode StretchMode = TStretchMode::smPrecise;
-    int Sharpen = 0;
-    bool DoBorder = false;
-    int BorderWidth = 0;
-    TRGB BorderColor = 0;
-    bool BorderEllipse = false;
     TPaletteTableEntry Row = PaletteTable[TrueColorSelection];
-    int OptimizedPaletteSize = 252;
-    bool OptimizedPaletteIncludeSys = true;
-    bool Dithering = true;
-    bool RGBWeighting = true;
-    bool FastUnknownPalette = true;
     std::vector<TRGB> IndividualPalette;
 };
 

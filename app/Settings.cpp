@@ -9,8 +9,6 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "app/Help.h"
-#include "app/SettingsStore.h"
 #include "platform/Language.h"
 #include "platform/Screen.h"
 
@@ -52,41 +50,12 @@ void SetDefaultSettings() {
     HelpFileGerman = ExeDirFileName(HelpFileNameGerman);
     DisplayDepthClass = DepthClassOfScreenBits(ScreenBitsPerPixel());
     ComboPaletteSelection = {0, 7, 14};
-    PaletteSelection = TrueColorSelection;
     Language = LanguageOfLocale(QLocale::system());
-    OptimizedPaletteSize = 252;
-    OptimizedPaletteIncludeSys = true;
-    StretchMode = TStretchMode::smPrecise;
-    Sharpen = 50;
-    KeepAspectRatio = RGBWeighting = Dithering = true;
-    WidthPercent = 50.0L;
-    HeightPercent = 50.0L;
+    AppSettings = TAppSettings{};
+    AppSettings.OpenDir = AppSettings.SaveDir = ExeDir();
     IndividualPalette = std::make_unique<TPixelGraphic>();
     IndividualPalette->SetDepthClass(DepthClass::Bits8);
     IndividualPalette->SetPaletteIdent(pSpecial216);
-    FastUnknownPalette = true;
-    DoBorder = false;
-    BorderWidth = 20;
-    BorderColor = 0xFFFFFF;
-    BorderEllipse = false;
-    MinimizeInterference = true;
-    OpenDir = SaveDir = ExeDir();
-    MemWarning = 8;
-}
-
-void LoadSettings() {
-    SetDefaultSettings();
-    ReadSettings(*OpenUserSettings());
-}
-
-bool SaveSettings() { return SaveSettingsTo(*OpenUserSettings()); }
-
-bool SaveSettingsTo(QSettings& store) {
-    WriteSettings(store);
-    // The file is replaced as a whole or not at all.
-    store.sync();
-    IndividualPalette.reset();
-    return store.status() == QSettings::NoError;
 }
 
 QString ExeDirFileName(const QString& fileName) { return ExeDir() + QFileInfo(fileName).fileName(); }

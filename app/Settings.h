@@ -1,8 +1,7 @@
 #pragma once
-// The application's settings and shared globals. LoadSettings fills them once at start,
-// SaveSettings writes them once at exit; the windows read and change them directly.
+// The application's settings and shared globals. LoadSettings (SettingsStore.h) fills them
+// once at start, SaveSettings writes them once at exit.
 
-#include <QSettings>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,26 +29,37 @@ inline constexpr int TrueColorSelection = 19;
 // The twenty choices, indexed by PaletteSelection and ComboPaletteSelection.
 extern const std::array<TPaletteTableEntry, PaletteTableSize> PaletteTable;
 
-// Stored settings (the engine's own and Language live with the engine and the desktop floor).
-inline std::uint8_t PaletteSelection = TrueColorSelection;
-inline int OptimizedPaletteSize = 252;
-inline bool OptimizedPaletteIncludeSys = true;
-inline TStretchMode StretchMode = TStretchMode::smPrecise;
-inline int Sharpen = 50;  // percent, 0 = no sharpening
-inline bool KeepAspectRatio = true;
-inline bool RGBWeighting = true;
-inline bool Dithering = true;
-inline long double WidthPercent = 50.0L;
-inline long double HeightPercent = 50.0L;
-inline bool FastUnknownPalette = true;
-inline bool DoBorder = false;
-inline int BorderWidth = 20;  // pixels
-inline TRGB BorderColor = 0xFFFFFF;
-inline bool BorderEllipse = false;
-inline bool MinimizeInterference = true;
-inline QString OpenDir;
-inline QString SaveDir;
-inline int MemWarning = 8;  // MB
+// The stored settings a computation of the result reads, with their defaults.
+struct TRunSettings {
+    int OptimizedPaletteSize = 252;
+    bool OptimizedPaletteIncludeSys = true;
+    TStretchMode StretchMode = TStretchMode::smPrecise;
+    int Sharpen = 50;  // percent, 0 = no sharpening
+    bool RGBWeighting = true;
+    bool Dithering = true;
+    bool FastUnknownPalette = true;
+    bool DoBorder = false;
+    int BorderWidth = 20;  // pixels
+    TRGB BorderColor = 0xFFFFFF;
+    bool BorderEllipse = false;
+    bool MinimizeInterference = true;
+};
+
+// Every stored setting of the application with its default, written once (the engine's own
+// and Language live with the engine and the desktop floor, IndividualPalette below). OpenDir
+// and SaveDir default to the executable's folder, which SetDefaultSettings fills in.
+struct TAppSettings : TRunSettings {
+    std::uint8_t PaletteSelection = TrueColorSelection;
+    bool KeepAspectRatio = true;
+    long double WidthPercent = 50.0L;
+    long double HeightPercent = 50.0L;
+    QString OpenDir;
+    QString SaveDir;
+    int MemWarning = 8;  // MB
+};
+
+// The settings of this run of the program; the windows read and change them directly.
+inline TAppSettings AppSettings;
 // Only its palette is used; an empty 8-bit picture with the 216 special colours at start.
 inline std::unique_ptr<TPixelGraphic> IndividualPalette;
 
@@ -65,18 +75,13 @@ inline constexpr const char* SettingsOrganization = "Korbent";
 inline constexpr const char* SettingsApplication = "Varnelo";
 inline constexpr const char* SettingsGroup = "1.0 beta 4";
 
+// The help files, one per language, whose full names HelpFileEnglish and HelpFileGerman hold.
+inline constexpr const char* HelpFileNameEnglish = "VarnelE.html";
+inline constexpr const char* HelpFileNameGerman = "VarnelD.html";
+
 // Every setting of the application to its default (the engine's keep theirs), a new
 // individual palette among them.
 void SetDefaultSettings();
-// Every setting to its default, then the user's stored values over them. Call after the
-// desktop floor has started, whose locale default Language would otherwise overwrite.
-void LoadSettings();
-// Writes every stored setting and frees IndividualPalette. False when the store could not
-// be written; the file is then as it was.
-bool SaveSettings();
-// The same into the given store.
-bool SaveSettingsTo(QSettings& store);
-
 // The folder of the running executable with a trailing "/", followed by the file-name part
 // of fileName.
 QString ExeDirFileName(const QString& fileName);

@@ -79,6 +79,21 @@ std::unique_ptr<QSettings> OpenUserSettings() {
     return store;
 }
 
+void LoadSettings() {
+    SetDefaultSettings();
+    ReadSettings(*OpenUserSettings());
+}
+
+bool SaveSettings() { return SaveSettingsTo(*OpenUserSettings()); }
+
+bool SaveSettingsTo(QSettings& store) {
+    WriteSettings(store);
+    // The file is replaced as a whole or not at all.
+    store.sync();
+    IndividualPalette.reset();
+    return store.status() == QSettings::NoError;
+}
+
 std::optional<std::int32_t> StoredInteger(const QVariant& value) {
     const auto text = StoredText(value);
     if (!text || text->empty()) return std::nullopt;
@@ -125,18 +140,18 @@ QString FloatText(double value) {
 
 void ReadSettings(QSettings& store) {
     store.beginGroup(SettingsGroup);
-    PaletteSelection = ReadByte(store, "Selection", PaletteSelection, PaletteTableSize - 1);
+    AppSettings.PaletteSelection = ReadByte(store, "Selection", AppSettings.PaletteSelection, PaletteTableSize - 1);
     Language = ReadInteger(store, "Language", Language, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    OptimizedPaletteSize = ReadInteger(store, "OptimizedPaletteSize", OptimizedPaletteSize, 2, 256);
-    OptimizedPaletteIncludeSys = ReadBoolean(store, "OptimizedPaletteIncludeSys", OptimizedPaletteIncludeSys);
-    StretchMode = static_cast<TStretchMode>(ReadByte(store, "StretchMode", static_cast<std::uint8_t>(StretchMode), 2));
-    Sharpen = ReadInteger(store, "Sharpen", Sharpen, 0, 100);
-    KeepAspectRatio = ReadBoolean(store, "KeepAspectRatio", KeepAspectRatio);
-    RGBWeighting = ReadBoolean(store, "RGBWeighting", RGBWeighting);
-    Dithering = ReadBoolean(store, "Dithering", Dithering);
+    AppSettings.OptimizedPaletteSize = ReadInteger(store, "OptimizedPaletteSize", AppSettings.OptimizedPaletteSize, 2, 256);
+    AppSettings.OptimizedPaletteIncludeSys = ReadBoolean(store, "OptimizedPaletteIncludeSys", AppSettings.OptimizedPaletteIncludeSys);
+    AppSettings.StretchMode = static_cast<TStretchMode>(ReadByte(store, "StretchMode", static_cast<std::uint8_t>(AppSettings.StretchMode), 2));
+    AppSettings.Sharpen = ReadInteger(store, "Sharpen", AppSettings.Sharpen, 0, 100);
+    AppSettings.KeepAspectRatio = ReadBoolean(store, "KeepAspectRatio", AppSettings.KeepAspectRatio);
+    AppSettings.RGBWeighting = ReadBoolean(store, "RGBWeighting", AppSettings.RGBWeighting);
+    AppSettings.Dithering = ReadBoolean(store, "Dithering", AppSettings.Dithering);
     const double anyPercent = std::numeric_limits<double>::max();
-    WidthPercent = ReadPositive(store, "WidthPercent", WidthPercent, anyPercent);
-    HeightPercent = ReadPositive(store, "HeightPercent", HeightPercent, anyPercent);
+    AppSettings.WidthPercent = ReadPositive(store, "WidthPercent", AppSettings.WidthPercent, anyPercent);
+    AppSettings.HeightPercent = ReadPositive(store, "HeightPercent", AppSettings.HeightPercent, anyPercent);
     JPEGCompMethod = ReadByte(store, "JPEGCompMethod", JPEGCompMethod, 2);
     JPEGCompQuality = ReadByte(store, "JPEGCompQuality", JPEGCompQuality, 100);
     JPEGDecompMethod = ReadByte(store, "JPEGDecompMethod", JPEGDecompMethod, 2);
@@ -144,32 +159,32 @@ void ReadSettings(QSettings& store) {
     GammaCorrectionOnRead = ReadBoolean(store, "GammaCorrectionOnRead", GammaCorrectionOnRead);
     PNGWriteGamma = ReadBoolean(store, "PNGWriteGamma", PNGWriteGamma);
     ScreenGamma = ReadPositive(store, "ScreenGamma", ScreenGamma, 10.0);
-    FastUnknownPalette = ReadBoolean(store, "FastUnknownPalette", FastUnknownPalette);
-    DoBorder = ReadBoolean(store, "DoBorder", DoBorder);
-    BorderWidth = ReadInteger(store, "BorderWidth", BorderWidth, 2, 1000);
-    BorderColor = ReadColor(store, "BorderColor", BorderColor);
-    BorderEllipse = ReadBoolean(store, "BorderEllipse", BorderEllipse);
-    MinimizeInterference = ReadBoolean(store, "MinimizeInterference", MinimizeInterference);
-    OpenDir = ReadString(store, "OpenDir", OpenDir);
-    SaveDir = ReadString(store, "SaveDir", SaveDir);
-    MemWarning = ReadInteger(store, "MemWarning", MemWarning, 1, 1024);
+    AppSettings.FastUnknownPalette = ReadBoolean(store, "FastUnknownPalette", AppSettings.FastUnknownPalette);
+    AppSettings.DoBorder = ReadBoolean(store, "DoBorder", AppSettings.DoBorder);
+    AppSettings.BorderWidth = ReadInteger(store, "BorderWidth", AppSettings.BorderWidth, 2, 1000);
+    AppSettings.BorderColor = ReadColor(store, "BorderColor", AppSettings.BorderColor);
+    AppSettings.BorderEllipse = ReadBoolean(store, "BorderEllipse", AppSettings.BorderEllipse);
+    AppSettings.MinimizeInterference = ReadBoolean(store, "MinimizeInterference", AppSettings.MinimizeInterference);
+    AppSettings.OpenDir = ReadString(store, "OpenDir", AppSettings.OpenDir);
+    AppSettings.SaveDir = ReadString(store, "SaveDir", AppSettings.SaveDir);
+    AppSettings.MemWarning = ReadInteger(store, "MemWarning", AppSettings.MemWarning, 1, 1024);
     ReadIndividualPalette(store);
     store.endGroup();
 }
 
 void WriteSettings(QSettings& store) {
     store.beginGroup(SettingsGroup);
-    WriteInteger(store, "Selection", PaletteSelection);
+    WriteInteger(store, "Selection", AppSettings.PaletteSelection);
     WriteInteger(store, "Language", Language);
-    WriteInteger(store, "OptimizedPaletteSize", OptimizedPaletteSize);
-    WriteBoolean(store, "OptimizedPaletteIncludeSys", OptimizedPaletteIncludeSys);
-    WriteInteger(store, "StretchMode", static_cast<int>(StretchMode));
-    WriteInteger(store, "Sharpen", Sharpen);
-    WriteBoolean(store, "KeepAspectRatio", KeepAspectRatio);
-    WriteBoolean(store, "RGBWeighting", RGBWeighting);
-    WriteBoolean(store, "Dithering", Dithering);
-    WriteFloat(store, "WidthPercent", WidthPercent);
-    WriteFloat(store, "HeightPercent", HeightPercent);
+    WriteInteger(store, "OptimizedPaletteSize", AppSettings.OptimizedPaletteSize);
+    WriteBoolean(store, "OptimizedPaletteIncludeSys", AppSettings.OptimizedPaletteIncludeSys);
+    WriteInteger(store, "StretchMode", static_cast<int>(AppSettings.StretchMode));
+    WriteInteger(store, "Sharpen", AppSettings.Sharpen);
+    WriteBoolean(store, "KeepAspectRatio", AppSettings.KeepAspectRatio);
+    WriteBoolean(store, "RGBWeighting", AppSettings.RGBWeighting);
+    WriteBoolean(store, "Dithering", AppSettings.Dithering);
+    WriteFloat(store, "WidthPercent", AppSettings.WidthPercent);
+    WriteFloat(store, "HeightPercent", AppSettings.HeightPercent);
     WriteInteger(store, "JPEGCompMethod", JPEGCompMethod);
     WriteInteger(store, "JPEGCompQuality", JPEGCompQuality);
     WriteInteger(store, "JPEGDecompMethod", JPEGDecompMethod);
@@ -177,17 +192,17 @@ void WriteSettings(QSettings& store) {
     WriteBoolean(store, "GammaCorrectionOnRead", GammaCorrectionOnRead);
     WriteBoolean(store, "PNGWriteGamma", PNGWriteGamma);
     WriteFloat(store, "ScreenGamma", ScreenGamma);
-    WriteBoolean(store, "FastUnknownPalette", FastUnknownPalette);
+    WriteBoolean(store, "FastUnknownPalette", AppSettings.FastUnknownPalette);
     const int paletteCount = IndividualPalette ? IndividualPalette->GetPaletteCount() : 0;
     WriteInteger(store, "IPaletteSize", paletteCount);
-    WriteBoolean(store, "DoBorder", DoBorder);
-    store.setValue("OpenDir", OpenDir);
-    store.setValue("SaveDir", SaveDir);
-    WriteInteger(store, "MemWarning", MemWarning);
-    WriteInteger(store, "BorderWidth", BorderWidth);
-    WriteInteger(store, "BorderColor", BorderColor);
-    WriteBoolean(store, "BorderEllipse", BorderEllipse);
-    WriteBoolean(store, "MinimizeInterference", MinimizeInterference);
+    WriteBoolean(store, "DoBorder", AppSettings.DoBorder);
+    store.setValue("OpenDir", AppSettings.OpenDir);
+    store.setValue("SaveDir", AppSettings.SaveDir);
+    WriteInteger(store, "MemWarning", AppSettings.MemWarning);
+    WriteInteger(store, "BorderWidth", AppSettings.BorderWidth);
+    WriteInteger(store, "BorderColor", AppSettings.BorderColor);
+    WriteBoolean(store, "BorderEllipse", AppSettings.BorderEllipse);
+    WriteBoolean(store, "MinimizeInterference", AppSettings.MinimizeInterference);
     for (int n = 0; n < paletteCount; ++n)
         WriteInteger(store, QStringLiteral("IPaletteEntry%1").arg(n), IndividualPalette->GetPaletteEntry(n));
     store.endGroup();

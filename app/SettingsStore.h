@@ -15,6 +15,15 @@ namespace varnelo {
 // $XDG_CONFIG_HOME/Korbent/Varnelo.conf, without the system-wide fallbacks.
 std::unique_ptr<QSettings> OpenUserSettings();
 
+// Every setting to its default, then the user's stored values over them. Call after the
+// desktop floor has started, whose locale default Language would otherwise overwrite.
+void LoadSettings();
+// Writes every stored setting and frees IndividualPalette. False when the store could not
+// be written; the file is then as it was.
+bool SaveSettings();
+// The same into the given store.
+bool SaveSettingsTo(QSettings& store);
+
 // Reads every stored setting over the current values, keeping the current one wherever
 // the stored value is missing, of another kind, not finite or out of range.
 void ReadSettings(QSettings& store);

@@ -1,5 +1,7 @@
 #include "app/SizeEdit.h"
 
+#include "app/SizeConversion.h"
+
 namespace varnelo {
 
 TTypingLimit::TTypingLimit(int limit, QLineEdit* edit) : QValidator(edit), limit_(limit), lastLength_(edit->text().size()) {
@@ -18,5 +20,7 @@ void TSizeEdit::setText(const QString& text) {
     QLineEdit::setText(text);
     setValidator(limit_);
 }
+
+int TSizeEdit::Integer() const { return ParseInteger(text()).value_or(0); }
 
 }  // namespace varnelo

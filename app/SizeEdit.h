@@ -26,6 +26,9 @@ public:
     // Sets the text whole, whatever its length. Hides QLineEdit::setText, which the limit
     // would otherwise leave marked invalid, so that the next keystroke went unchecked.
     void setText(const QString& text);
+    // The whole number in the text as the pipeline takes it: a negative number stays
+    // negative, a text that is no number counts 0.
+    int Integer() const;
 
 private:
     TTypingLimit* limit_;

@@ -21,7 +21,7 @@ void TVNMainForm::LoadSource(const QString& fileName) {
     };
     try {
         // Set before reading, so that it follows also a file that can't be read.
-        OpenDir = FolderOf(fileName);
+        AppSettings.OpenDir = FolderOf(fileName);
         SourcePGImage->LoadFromFile(fileName);
     } catch (...) {
         SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
@@ -35,7 +35,7 @@ void TVNMainForm::LoadSource(const QString& fileName) {
 
 void TVNMainForm::SourceOpenBitBtnClick() {
     PGOpenDialog->FileName.clear();
-    PGOpenDialog->InitialDir = OpenDir;
+    PGOpenDialog->InitialDir = AppSettings.OpenDir;
     if (PGOpenDialog->Execute(this)) LoadSource(PGOpenDialog->FileName);
 }
 
@@ -92,12 +92,12 @@ QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result, b
 
 void TVNMainForm::ResultSaveToFileAsBitBtnClick() {
     PGSaveDialog->FileName.clear();
-    PGSaveDialog->InitialDir = SaveDir;
+    PGSaveDialog->InitialDir = AppSettings.SaveDir;
     if (!PGSaveDialog->Execute(this)) return;
     const QString fileName = PGSaveDialog->FileName;
     const QString ext = QFileInfo(fileName).suffix().toLower();
     // Follows the chosen folder also when a hint then cancels the save.
-    SaveDir = FolderOf(fileName);
+    AppSettings.SaveDir = FolderOf(fileName);
     TPixelGraphic* result = ResultPGImage->WaitForPixelGraphic();
     if (result == nullptr) return;
     if (const QString hint = SaveHint(ext, *result, GermanLanguage()); !hint.isEmpty() &&

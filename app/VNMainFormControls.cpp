@@ -48,8 +48,6 @@ int PixelsOf(TSizeEdit* edit) {
     return *number < 0 ? 0 : *number;
 }
 
-// The integer in a pixel edit as the pipeline takes it: negative numbers stay negative.
-int IntegerIn(const TSizeEdit* edit) { return ParseInteger(edit->text()).value_or(0); }
 
 }  // namespace
 
@@ -144,26 +142,26 @@ void TVNMainForm::UpdateControls(QObject* sender, bool sourceChanged, bool refre
         }
         ResultDitheringCB->setVisible(!Result24BitRB->isChecked());
         using enum TPaletteIdent;
-        const TPaletteIdent ident = PaletteTable[PaletteSelection].Ident;
+        const TPaletteIdent ident = PaletteTable[AppSettings.PaletteSelection].Ident;
         ResultRGBWeightingCB->setVisible(ident == pBlackWhite || ident == pSysGray4 || ident == pGray4 ||
                                          ident == pGray16 || ident == pGray236 || ident == pGray256);
     }
     const bool interference =
         source && sourceWidth >= 2 && sourceHeight >= 2 &&
-        (sourceWidth == 2 * static_cast<std::int64_t>(IntegerIn(ResultWidthPixelsEdit)) + 1 ||
-         sourceHeight == 2 * static_cast<std::int64_t>(IntegerIn(ResultHeightPixelsEdit)) + 1);
+        (sourceWidth == 2 * static_cast<std::int64_t>(ResultWidthPixelsEdit->Integer()) + 1 ||
+         sourceHeight == 2 * static_cast<std::int64_t>(ResultHeightPixelsEdit->Integer()) + 1);
     InterferenceLabel->setVisible(interference);
     InterferenceCB->setVisible(interference);
 
-    Dithering = ResultDitheringCB->isChecked();
-    RGBWeighting = ResultRGBWeightingCB->isChecked();
-    StretchMode = ResultStretchModeFastRB->isChecked() ? TStretchMode::smFast : TStretchMode::smPrecise;
-    Sharpen = SharpenTrackBar->value();
-    SharpenPercentLabel->setText(QString::number(Sharpen) + '%');
-    DoBorder = RectBorderRB->isChecked() || OvalBorderRB->isChecked();
-    BorderEllipse = OvalBorderRB->isChecked();
-    MinimizeInterference = InterferenceCB->isChecked();
-    KeepAspectRatio = keep;
+    AppSettings.Dithering = ResultDitheringCB->isChecked();
+    AppSettings.RGBWeighting = ResultRGBWeightingCB->isChecked();
+    AppSettings.StretchMode = ResultStretchModeFastRB->isChecked() ? TStretchMode::smFast : TStretchMode::smPrecise;
+    AppSettings.Sharpen = SharpenTrackBar->value();
+    SharpenPercentLabel->setText(QString::number(AppSettings.Sharpen) + '%');
+    AppSettings.DoBorder = RectBorderRB->isChecked() || OvalBorderRB->isChecked();
+    AppSettings.BorderEllipse = OvalBorderRB->isChecked();
+    AppSettings.MinimizeInterference = InterferenceCB->isChecked();
+    AppSettings.KeepAspectRatio = keep;
 
     ScheduleProcessing();
     ConnectResultEvents();
@@ -224,7 +222,7 @@ void TVNMainForm::FillPaletteCombos() {
     TPaletteCombos combos = CombosShown();
     const TPixelGraphic* source = SourcePGImage->WaitForPixelGraphic();
     varnelo::FillPaletteCombos(combos, source != nullptr ? source->GetPaletteCount() : 0,
-                      IndividualPalette ? IndividualPalette->GetPaletteCount() : 0, OptimizedPaletteSize,
+                      IndividualPalette ? IndividualPalette->GetPaletteCount() : 0, AppSettings.OptimizedPaletteSize,
                       GermanLanguage());
     ShowCombos(combos);
     ResultInnerColorPanel->setUpdatesEnabled(true);

@@ -28,8 +28,6 @@ constexpr int BusyRetry = 100;    // ms while an earlier run unwinds
 constexpr int BarRedraw = 20;     // ms between redraws of the bar
 constexpr int EventPump = 10;     // ms between two rounds of pending events
 
-int IntegerIn(const TSizeEdit* edit) { return ParseInteger(edit->text()).value_or(0); }
-
 }  // namespace
 
 void TVNMainForm::ScheduleProcessing() {
@@ -53,10 +51,10 @@ void TVNMainForm::ThreadStartTimerTimer() {
     }
     const TPixelGraphic* shown = SourcePGImage->WaitForPixelGraphic();
     const std::int64_t sourcePixels = shown != nullptr ? std::int64_t{shown->GetWidth()} * shown->GetHeight() : 0;
-    const int width = IntegerIn(ResultWidthPixelsEdit);
-    const int height = IntegerIn(ResultHeightPixelsEdit);
+    const int width = ResultWidthPixelsEdit->Integer();
+    const int height = ResultHeightPixelsEdit->Integer();
     const std::int64_t need = MemoryNeed(sourcePixels, width, height);
-    if (need >= std::int64_t{MemWarning} << 20 &&
+    if (need >= std::int64_t{AppSettings.MemWarning} << 20 &&
         MessageDlg(MemoryWarningText(need, GermanLanguage()), TMsgDlgType::mtWarning,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
         return;
@@ -99,8 +97,8 @@ void TVNMainForm::ThreadStartTimerTimer() {
     const TPixelGraphic* shownResult = ResultPGImage->GetPixelGraphic();
     if (shownResult != nullptr && shownResult->GetWidth() > 0 && shownResult->GetHeight() > 0)
         SetResultCommandsEnabled(true);
-    if (const auto percent = ParseDecimal(ResultWidthPercentEdit->text())) WidthPercent = ToLongDouble(*percent);
-    if (const auto percent = ParseDecimal(ResultHeightPercentEdit->text())) HeightPercent = ToLongDouble(*percent);
+    if (const auto percent = ParseDecimal(ResultWidthPercentEdit->text())) AppSettings.WidthPercent = ToLongDouble(*percent);
+    if (const auto percent = ParseDecimal(ResultHeightPercentEdit->text())) AppSettings.HeightPercent = ToLongDouble(*percent);
 }
 
 void TVNMainForm::ProcessingProgress(int step, int max, bool& abort) {

@@ -114,7 +114,7 @@ TEST_F(Commands, ADropLoadsTheFirstLocalFileAndIgnoresTheOthers) {
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->GetWidth(), 5);
     EXPECT_EQ(source->GetHeight(), 3);
-    EXPECT_EQ(std::filesystem::path(OpenDir.toStdString()), folder.Path());
+    EXPECT_EQ(std::filesystem::path(AppSettings.OpenDir.toStdString()), folder.Path());
     EXPECT_TRUE(form.ThreadStartTimer->isActive());
 
     // Nothing local in the drop: it is not taken.

@@ -206,12 +206,12 @@ TEST_F(MainFormTest, NoCaptionIsClipped) {
 }
 
 TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
-    StretchMode = TStretchMode::smMedium;  // shown as precise: exclusive radios can't all be off
-    Sharpen = 37;
-    DoBorder = BorderEllipse = true;
-    KeepAspectRatio = false;
-    MinimizeInterference = false;
-    WidthPercent = 100.0L / 3.0L;
+    AppSettings.StretchMode = TStretchMode::smMedium;  // shown as precise: exclusive radios can't all be off
+    AppSettings.Sharpen = 37;
+    AppSettings.DoBorder = AppSettings.BorderEllipse = true;
+    AppSettings.KeepAspectRatio = false;
+    AppSettings.MinimizeInterference = false;
+    AppSettings.WidthPercent = 100.0L / 3.0L;
     TVNMainForm form;
     form.FormCreate({});
     EXPECT_TRUE(form.ResultStretchModePreciseRB->isChecked());
@@ -232,7 +232,7 @@ TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
     TVNMainForm loaded;
     loaded.FormCreate({good});
     EXPECT_EQ(loaded.SourcePGImage->GetPixelGraphic()->GetWidth(), 5);
-    EXPECT_EQ(OpenDir, folder.path());
+    EXPECT_EQ(AppSettings.OpenDir, folder.path());
 
     // A picture that can't be read: its error passes on, the window stands with an empty
     // source, and the folder is remembered all the same.
@@ -244,7 +244,7 @@ TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
     TVNMainForm failed;
     EXPECT_THROW(failed.FormCreate({bad.fileName()}), std::exception);
     EXPECT_TRUE(failed.SourcePGImage->GetPixelGraphic()->GetEmpty());
-    EXPECT_EQ(OpenDir, folder.filePath("sub"));
+    EXPECT_EQ(AppSettings.OpenDir, folder.filePath("sub"));
     // A name without a file part loads nothing and says nothing.
     TVNMainForm folderOnly;
     EXPECT_NO_THROW(folderOnly.FormCreate({folder.path() + "/"}));

@@ -53,9 +53,9 @@ protected:
 
 // Every setting the dialog edits, to see that a take-over changed all or nothing.
 auto EditedSettings() {
-    return std::make_tuple(Language, OptimizedPaletteSize, OptimizedPaletteIncludeSys, FastUnknownPalette, JPEGCompMethod,
+    return std::make_tuple(Language, AppSettings.OptimizedPaletteSize, AppSettings.OptimizedPaletteIncludeSys, AppSettings.FastUnknownPalette, JPEGCompMethod,
                            JPEGCompQuality, JPEGDecompMethod, PXMWriteBinary, GammaCorrectionOnRead, PNGWriteGamma,
-                           ScreenGamma, BorderColor, BorderWidth, MemWarning);
+                           ScreenGamma, AppSettings.BorderColor, AppSettings.BorderWidth, AppSettings.MemWarning);
 }
 
 TOptionsDialogValues Changed() {
@@ -155,7 +155,7 @@ TEST_F(OptionsTest, ABadValueAnywhereTakesOverNothing) {
 TEST_F(OptionsTest, TheDialogShowsTheSettingsAndGivesThemBack) {
     ScreenGamma = 2.2L;
     JPEGCompMethod = 1;
-    BorderColor = MakeRGB(10, 20, 30);
+    AppSettings.BorderColor = MakeRGB(10, 20, 30);
     TVNOptionsForm form(nullptr);
     const TOptionsDialogValues values = OptionsFromSettings(QLocale());
     form.SetValues(values);
@@ -276,10 +276,10 @@ TEST_F(OptionsTest, TheOptionsCommandTakesOverOnOKOnly) {
     };
     answer(false);
     EXPECT_EQ(Language, LangGerman);
-    EXPECT_EQ(MemWarning, 8);
+    EXPECT_EQ(AppSettings.MemWarning, 8);
     answer(true);
     EXPECT_EQ(Language, LangEnglish);
-    EXPECT_EQ(MemWarning, 100);
+    EXPECT_EQ(AppSettings.MemWarning, 100);
     EXPECT_EQ(main.OptionsMainMenuItem->text(), "&Options...");
     main.StopProcessing();
 }

@@ -93,7 +93,7 @@ TEST(PaletteChoice, ListsFollowThePaletteSizes) {
     };
     for (const TCase& c : cases) {
         ComboPaletteSelection = {0, 7, 14};
-        PaletteSelection = TrueColorSelection;
+        AppSettings.PaletteSelection = TrueColorSelection;
         TPaletteCombos combos;
         FillPaletteCombos(combos, c.source, c.individual, c.optimized, false);
         EXPECT_EQ(combos.Items[0].join('|'), c.bits1) << c.source;
@@ -107,26 +107,26 @@ TEST(PaletteChoice, ListsFollowThePaletteSizes) {
 
     // A chosen individual palette moves to the depth its size fits, and its radio with it.
     ComboPaletteSelection = {0, 7, 14};
-    PaletteSelection = 17;
+    AppSettings.PaletteSelection = 17;
     TPaletteCombos combos;
     FillPaletteCombos(combos, 0, 16, 252, true);
     EXPECT_EQ(combos.CheckedDepth, 1);
     EXPECT_EQ(combos.Items[1][combos.Selected[1]], "Individuell");
     ReadPaletteSelection(combos);
-    EXPECT_EQ(PaletteSelection, 9);
+    EXPECT_EQ(AppSettings.PaletteSelection, 9);
     // Rows are matched by either name, so a list refilled in the other language keeps its choice.
     FillPaletteCombos(combos, 0, 16, 252, false);
     EXPECT_EQ(combos.Items[1][combos.Selected[1]], "Individual");
     ReadPaletteSelection(combos);
-    EXPECT_EQ(PaletteSelection, 9);
+    EXPECT_EQ(AppSettings.PaletteSelection, 9);
     EXPECT_EQ(ComboPaletteSelection[1], 9);
     // A source choice with a 24-bit source is listed nowhere: the radios stay as they were.
-    PaletteSelection = 16;
+    AppSettings.PaletteSelection = 16;
     combos.CheckedDepth = 3;
     FillPaletteCombos(combos, 0, 216, 252, false);
     EXPECT_EQ(combos.CheckedDepth, 3);
     ComboPaletteSelection = {0, 7, 14};
-    PaletteSelection = TrueColorSelection;
+    AppSettings.PaletteSelection = TrueColorSelection;
 }
 
 TEST(Pipeline, MemoryNeedAndItsQuestion) {
@@ -262,7 +262,7 @@ protected:
         form.SourcePGImage->AssignPixelGraphic(&photo);
         form.UpdateControls(nullptr, true, true);
     }
-    void TearDown() override { MemWarning = 8; }
+    void TearDown() override { AppSettings.MemWarning = 8; }
     TPixelGraphic photo;
     TVNMainForm form;
 };
@@ -290,7 +290,7 @@ TEST_F(WindowPipeline, AChangeWaitsThenOneRunGivesTheResult) {
     EXPECT_EQ(result->GetHeight(), 20);
     EXPECT_EQ(form.StatusBar->PanelText(0), "READY");
     EXPECT_TRUE(form.ResultSaveToFileAsBitBtn->isEnabled());
-    EXPECT_EQ(WidthPercent, 10.0L);
+    EXPECT_EQ(AppSettings.WidthPercent, 10.0L);
 
     // A letter typed into a percent edit: "0", selected, and 0 pixels.
     form.ResultWidthPercentEdit->setText("1x");
@@ -346,7 +346,7 @@ TEST_F(WindowPipeline, EachRunSeesTheSourceAsItIsNow) {
 }
 
 TEST_F(WindowPipeline, NoToTheMemoryQuestionAndAnErrorRunNothing) {
-    MemWarning = 1;
+    AppSettings.MemWarning = 1;
     form.ResultWidthPercentEdit->setFocus();
     form.ResultWidthPercentEdit->setText("400");
     QTimer::singleShot(0, &form, [] {
@@ -358,7 +358,7 @@ TEST_F(WindowPipeline, NoToTheMemoryQuestionAndAnErrorRunNothing) {
     EXPECT_TRUE(form.ResultPGImage->GetPixelGraphic()->GetEmpty());
 
     // A negative size reaches the engine, which refuses it; no retry follows.
-    MemWarning = 1024;
+    AppSettings.MemWarning = 1024;
     form.ResultWidthPixelsEdit->setFocus();
     form.ResultWidthPixelsEdit->setText("-5");
     EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "-5");
@@ -377,12 +377,12 @@ TEST_F(WindowPipeline, ControlsFollowTheSourceAndThePalette) {
     form.ResultPalette8BitComboBox->setFocus();
     form.ResultPalette8BitComboBox->setCurrentText("Gray 256");
     EXPECT_TRUE(form.Result8BitRB->isChecked());
-    EXPECT_EQ(PaletteSelection, 12);
+    EXPECT_EQ(AppSettings.PaletteSelection, 12);
     EXPECT_FALSE(form.ResultRGBWeightingCB->isHidden());
     EXPECT_FALSE(form.ResultDitheringCB->isHidden());
     form.Result24BitRB->setFocus();
     form.Result24BitRB->click();
-    EXPECT_EQ(PaletteSelection, 19);
+    EXPECT_EQ(AppSettings.PaletteSelection, 19);
     EXPECT_TRUE(form.ResultDitheringCB->isHidden());
     // A 301-pixel-wide source at 150 pixels offers interference minimising.
     EXPECT_TRUE(form.InterferenceCB->isHidden());
@@ -453,8 +453,8 @@ TEST(WholeProgram, TheSavedResultHasTheStagesPixels) {
     LoadFromFile(result, saved.toStdString());
     const QLocale c = QLocale::c();
     TPipelineSettings s = CurrentPipelineSettings(
-        PercentToPixels(photo.GetWidth(), ParseDecimal(FloatToText(WidthPercent, c), c).value()),
-        PercentToPixels(photo.GetHeight(), ParseDecimal(FloatToText(HeightPercent, c), c).value()), MinimizeInterference);
+        PercentToPixels(photo.GetWidth(), ParseDecimal(FloatToText(AppSettings.WidthPercent, c), c).value()),
+        PercentToPixels(photo.GetHeight(), ParseDecimal(FloatToText(AppSettings.HeightPercent, c), c).value()), AppSettings.MinimizeInterference);
     const auto expected = ByHand(photo, s);
     EXPECT_TRUE(SamePicture(result, *expected));
 }

@@ -104,33 +104,33 @@ TEST_F(SettingsTest, StoredValuesFallBackToTheirDefaults) {
     };
     const int localeLanguage = Language;
     const TCase cases[] = {
-        {"Selection", "12", [] { return PaletteSelection == 12; }},
-        {"Selection", "20", [] { return PaletteSelection == 19; }},
-        {"Selection", "275", [] { return PaletteSelection == 19; }},  // the low byte
-        {"Selection", "-1", [] { return PaletteSelection == 19; }},
+        {"Selection", "12", [] { return AppSettings.PaletteSelection == 12; }},
+        {"Selection", "20", [] { return AppSettings.PaletteSelection == 19; }},
+        {"Selection", "275", [] { return AppSettings.PaletteSelection == 19; }},  // the low byte
+        {"Selection", "-1", [] { return AppSettings.PaletteSelection == 19; }},
         {"Language", "7", [] { return Language == 7; }},
         {"Language", "1031", [] { return Language == 1031; }},
         {"Language", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)", [&] { return Language == localeLanguage; }},
-        {"OptimizedPaletteSize", "2", [] { return OptimizedPaletteSize == 2; }},
-        {"OptimizedPaletteSize", "1", [] { return OptimizedPaletteSize == 252; }},
-        {"OptimizedPaletteSize", "257", [] { return OptimizedPaletteSize == 252; }},
-        {"OptimizedPaletteIncludeSys", "0", [] { return !OptimizedPaletteIncludeSys; }},
-        {"StretchMode", "0", [] { return StretchMode == TStretchMode::smFast; }},
-        {"StretchMode", "1", [] { return StretchMode == TStretchMode::smMedium; }},
-        {"StretchMode", "3", [] { return StretchMode == TStretchMode::smPrecise; }},
-        {"Sharpen", "100", [] { return Sharpen == 100; }},
-        {"Sharpen", "101", [] { return Sharpen == 50; }},
-        {"Sharpen", "-1", [] { return Sharpen == 50; }},
-        {"KeepAspectRatio", "false", [] { return !KeepAspectRatio; }},
-        {"RGBWeighting", "0", [] { return !RGBWeighting; }},
-        {"Dithering", "7", [] { return Dithering; }},
-        {"Dithering", "@Variant(\\0\\0\\0\\x1\\0)", [] { return Dithering; }},
-        {"WidthPercent", "33.333333333333336", [] { return WidthPercent == 100.0 / 3.0; }},
-        {"WidthPercent", "0", [] { return WidthPercent == 50.0L; }},
-        {"WidthPercent", "-5", [] { return WidthPercent == 50.0L; }},
-        {"WidthPercent", "inf", [] { return WidthPercent == 50.0L; }},
-        {"HeightPercent", "nan", [] { return HeightPercent == 50.0L; }},
-        {"HeightPercent", "250.5", [] { return HeightPercent == 250.5L; }},
+        {"OptimizedPaletteSize", "2", [] { return AppSettings.OptimizedPaletteSize == 2; }},
+        {"OptimizedPaletteSize", "1", [] { return AppSettings.OptimizedPaletteSize == 252; }},
+        {"OptimizedPaletteSize", "257", [] { return AppSettings.OptimizedPaletteSize == 252; }},
+        {"OptimizedPaletteIncludeSys", "0", [] { return !AppSettings.OptimizedPaletteIncludeSys; }},
+        {"StretchMode", "0", [] { return AppSettings.StretchMode == TStretchMode::smFast; }},
+        {"StretchMode", "1", [] { return AppSettings.StretchMode == TStretchMode::smMedium; }},
+        {"StretchMode", "3", [] { return AppSettings.StretchMode == TStretchMode::smPrecise; }},
+        {"Sharpen", "100", [] { return AppSettings.Sharpen == 100; }},
+        {"Sharpen", "101", [] { return AppSettings.Sharpen == 50; }},
+        {"Sharpen", "-1", [] { return AppSettings.Sharpen == 50; }},
+        {"KeepAspectRatio", "false", [] { return !AppSettings.KeepAspectRatio; }},
+        {"RGBWeighting", "0", [] { return !AppSettings.RGBWeighting; }},
+        {"Dithering", "7", [] { return AppSettings.Dithering; }},
+        {"Dithering", "@Variant(\\0\\0\\0\\x1\\0)", [] { return AppSettings.Dithering; }},
+        {"WidthPercent", "33.333333333333336", [] { return AppSettings.WidthPercent == 100.0 / 3.0; }},
+        {"WidthPercent", "0", [] { return AppSettings.WidthPercent == 50.0L; }},
+        {"WidthPercent", "-5", [] { return AppSettings.WidthPercent == 50.0L; }},
+        {"WidthPercent", "inf", [] { return AppSettings.WidthPercent == 50.0L; }},
+        {"HeightPercent", "nan", [] { return AppSettings.HeightPercent == 50.0L; }},
+        {"HeightPercent", "250.5", [] { return AppSettings.HeightPercent == 250.5L; }},
         {"JPEGCompMethod", "1", [] { return JPEGCompMethod == 1; }},
         {"JPEGCompMethod", "3", [] { return JPEGCompMethod == 2; }},
         {"JPEGCompQuality", "0", [] { return JPEGCompQuality == 0; }},
@@ -144,24 +144,24 @@ TEST_F(SettingsTest, StoredValuesFallBackToTheirDefaults) {
         {"ScreenGamma", "0", [] { return ScreenGamma == 1.8L; }},
         {"ScreenGamma", "10.5", [] { return ScreenGamma == 1.8L; }},
         {"ScreenGamma", "-inf", [] { return ScreenGamma == 1.8L; }},
-        {"FastUnknownPalette", "0", [] { return !FastUnknownPalette; }},
-        {"DoBorder", "1", [] { return DoBorder; }},
-        {"BorderWidth", "2", [] { return BorderWidth == 2; }},
-        {"BorderWidth", "1000", [] { return BorderWidth == 1000; }},
-        {"BorderWidth", "1", [] { return BorderWidth == 20; }},
-        {"BorderWidth", "1001", [] { return BorderWidth == 20; }},
-        {"BorderColor", "255", [] { return BorderColor == 0x0000FF; }},
-        {"BorderColor", "4294967295", [] { return BorderColor == 0xFFFFFF; }},
-        {"BorderColor", "16777216", [] { return BorderColor == 0; }},
-        {"BorderEllipse", "1", [] { return BorderEllipse; }},
-        {"MinimizeInterference", "0", [] { return !MinimizeInterference; }},
-        {"OpenDir", "\"/pictures/a, b\"", [] { return OpenDir == "/pictures/a, b"; }},
-        {"OpenDir", "/pictures/a, b", [] { return OpenDir == ExeDirFileName(""); }},  // a list
-        {"SaveDir", "@@home", [] { return SaveDir == "@home"; }},
-        {"SaveDir", "@ByteArray(/x)", [] { return SaveDir == ExeDirFileName(""); }},
-        {"MemWarning", "1024", [] { return MemWarning == 1024; }},
-        {"MemWarning", "0", [] { return MemWarning == 8; }},
-        {"MemWarning", "1025", [] { return MemWarning == 8; }},
+        {"FastUnknownPalette", "0", [] { return !AppSettings.FastUnknownPalette; }},
+        {"DoBorder", "1", [] { return AppSettings.DoBorder; }},
+        {"BorderWidth", "2", [] { return AppSettings.BorderWidth == 2; }},
+        {"BorderWidth", "1000", [] { return AppSettings.BorderWidth == 1000; }},
+        {"BorderWidth", "1", [] { return AppSettings.BorderWidth == 20; }},
+        {"BorderWidth", "1001", [] { return AppSettings.BorderWidth == 20; }},
+        {"BorderColor", "255", [] { return AppSettings.BorderColor == 0x0000FF; }},
+        {"BorderColor", "4294967295", [] { return AppSettings.BorderColor == 0xFFFFFF; }},
+        {"BorderColor", "16777216", [] { return AppSettings.BorderColor == 0; }},
+        {"BorderEllipse", "1", [] { return AppSettings.BorderEllipse; }},
+        {"MinimizeInterference", "0", [] { return !AppSettings.MinimizeInterference; }},
+        {"OpenDir", "\"/pictures/a, b\"", [] { return AppSettings.OpenDir == "/pictures/a, b"; }},
+        {"OpenDir", "/pictures/a, b", [] { return AppSettings.OpenDir == ExeDirFileName(""); }},  // a list
+        {"SaveDir", "@@home", [] { return AppSettings.SaveDir == "@home"; }},
+        {"SaveDir", "@ByteArray(/x)", [] { return AppSettings.SaveDir == ExeDirFileName(""); }},
+        {"MemWarning", "1024", [] { return AppSettings.MemWarning == 1024; }},
+        {"MemWarning", "0", [] { return AppSettings.MemWarning == 8; }},
+        {"MemWarning", "1025", [] { return AppSettings.MemWarning == 8; }},
         {"IPaletteSize", "257",
          [] { return IndividualPalette->GetPaletteCount() == 216 && IndividualPalette->GetPaletteIdent() == TPaletteIdent::pSpecial216; }},
         {"IPaletteSize", "-1", [] { return IndividualPalette->GetPaletteCount() == 216; }},
@@ -201,16 +201,16 @@ TEST_F(SettingsTest, IndividualPaletteEntriesAreMaskedAndMissingOnesKeepTheirCol
 TEST_F(SettingsTest, DefaultsOfAFirstStart) {
     ASSERT_FALSE(QFileInfo::exists(UserFile()));
     LoadSettings();
-    EXPECT_EQ(PaletteSelection, 19);
+    EXPECT_EQ(AppSettings.PaletteSelection, 19);
     EXPECT_EQ(Language, LanguageOfLocale(QLocale::system()));
     EXPECT_EQ(ComboPaletteSelection, (std::array<std::uint8_t, 3>{0, 7, 14}));
-    EXPECT_EQ(OptimizedPaletteSize, 252);
-    EXPECT_EQ(StretchMode, TStretchMode::smPrecise);
-    EXPECT_EQ(WidthPercent, 50.0L);
-    EXPECT_EQ(BorderColor, 0xFFFFFFu);
-    EXPECT_EQ(MemWarning, 8);
-    EXPECT_EQ(OpenDir, QCoreApplication::applicationDirPath() + '/');
-    EXPECT_EQ(SaveDir, OpenDir);
+    EXPECT_EQ(AppSettings.OptimizedPaletteSize, 252);
+    EXPECT_EQ(AppSettings.StretchMode, TStretchMode::smPrecise);
+    EXPECT_EQ(AppSettings.WidthPercent, 50.0L);
+    EXPECT_EQ(AppSettings.BorderColor, 0xFFFFFFu);
+    EXPECT_EQ(AppSettings.MemWarning, 8);
+    EXPECT_EQ(AppSettings.OpenDir, QCoreApplication::applicationDirPath() + '/');
+    EXPECT_EQ(AppSettings.SaveDir, AppSettings.OpenDir);
     EXPECT_EQ(HelpFileGerman, QCoreApplication::applicationDirPath() + "/VarnelD.html");
     ASSERT_TRUE(IndividualPalette);
     EXPECT_TRUE(IndividualPalette->GetEmpty());
@@ -233,29 +233,29 @@ TEST_F(SettingsTest, DisplayDepthClassFollowsTheScreen) {
 // writes stay in the file.
 TEST_F(SettingsTest, RoundTripThroughTheUsersFile) {
     WriteText(UserFile(), "[General]\nOther=kept\n\n[1.0%20beta%204]\nIPaletteSize=256\nIPaletteEntry16=123\nIPaletteEntry255=77\nSelection=3\n");
-    PaletteSelection = 18;
+    AppSettings.PaletteSelection = 18;
     Language = 7;
-    OptimizedPaletteSize = 16;
-    OptimizedPaletteIncludeSys = false;
-    StretchMode = TStretchMode::smFast;
-    Sharpen = 0;
-    KeepAspectRatio = RGBWeighting = Dithering = false;
-    WidthPercent = 100.0L / 3.0L;  // rounded to the nearest double when written
-    HeightPercent = 0.1L;
+    AppSettings.OptimizedPaletteSize = 16;
+    AppSettings.OptimizedPaletteIncludeSys = false;
+    AppSettings.StretchMode = TStretchMode::smFast;
+    AppSettings.Sharpen = 0;
+    AppSettings.KeepAspectRatio = AppSettings.RGBWeighting = AppSettings.Dithering = false;
+    AppSettings.WidthPercent = 100.0L / 3.0L;  // rounded to the nearest double when written
+    AppSettings.HeightPercent = 0.1L;
     JPEGCompMethod = 1;
     JPEGCompQuality = 100;
     JPEGDecompMethod = 2;
     PXMWriteBinary = true;
     GammaCorrectionOnRead = PNGWriteGamma = false;
     ScreenGamma = 2.2L;
-    FastUnknownPalette = false;
-    DoBorder = BorderEllipse = true;
-    BorderWidth = 1000;
-    BorderColor = 0x123456;
-    MinimizeInterference = false;
-    OpenDir = "/pictures/a, b=c";
-    SaveDir = "@home/[x]";
-    MemWarning = 1024;
+    AppSettings.FastUnknownPalette = false;
+    AppSettings.DoBorder = AppSettings.BorderEllipse = true;
+    AppSettings.BorderWidth = 1000;
+    AppSettings.BorderColor = 0x123456;
+    AppSettings.MinimizeInterference = false;
+    AppSettings.OpenDir = "/pictures/a, b=c";
+    AppSettings.SaveDir = "@home/[x]";
+    AppSettings.MemWarning = 1024;
     IndividualPalette->SetPaletteCount(16);
     for (int i = 0; i < 16; ++i) IndividualPalette->SetPaletteEntry(i, static_cast<TRGB>(i * 0x010203));
     QLocale::setDefault(QLocale(QLocale::German));
@@ -275,29 +275,29 @@ TEST_F(SettingsTest, RoundTripThroughTheUsersFile) {
 
     RestoreEngineDefaults();
     LoadSettings();
-    EXPECT_EQ(PaletteSelection, 18);
+    EXPECT_EQ(AppSettings.PaletteSelection, 18);
     EXPECT_EQ(Language, 7);
-    EXPECT_EQ(OptimizedPaletteSize, 16);
-    EXPECT_FALSE(OptimizedPaletteIncludeSys);
-    EXPECT_EQ(StretchMode, TStretchMode::smFast);
-    EXPECT_EQ(Sharpen, 0);
-    EXPECT_FALSE(KeepAspectRatio || RGBWeighting || Dithering);
-    EXPECT_EQ(WidthPercent, static_cast<long double>(100.0 / 3.0));
-    EXPECT_EQ(HeightPercent, static_cast<long double>(0.1));
+    EXPECT_EQ(AppSettings.OptimizedPaletteSize, 16);
+    EXPECT_FALSE(AppSettings.OptimizedPaletteIncludeSys);
+    EXPECT_EQ(AppSettings.StretchMode, TStretchMode::smFast);
+    EXPECT_EQ(AppSettings.Sharpen, 0);
+    EXPECT_FALSE(AppSettings.KeepAspectRatio || AppSettings.RGBWeighting || AppSettings.Dithering);
+    EXPECT_EQ(AppSettings.WidthPercent, static_cast<long double>(100.0 / 3.0));
+    EXPECT_EQ(AppSettings.HeightPercent, static_cast<long double>(0.1));
     EXPECT_EQ(JPEGCompMethod, 1);
     EXPECT_EQ(JPEGCompQuality, 100);
     EXPECT_EQ(JPEGDecompMethod, 2);
     EXPECT_TRUE(PXMWriteBinary);
     EXPECT_FALSE(GammaCorrectionOnRead || PNGWriteGamma);
     EXPECT_EQ(ScreenGamma, static_cast<long double>(2.2));
-    EXPECT_FALSE(FastUnknownPalette);
-    EXPECT_TRUE(DoBorder && BorderEllipse);
-    EXPECT_EQ(BorderWidth, 1000);
-    EXPECT_EQ(BorderColor, 0x123456u);
-    EXPECT_FALSE(MinimizeInterference);
-    EXPECT_EQ(OpenDir, "/pictures/a, b=c");
-    EXPECT_EQ(SaveDir, "@home/[x]");
-    EXPECT_EQ(MemWarning, 1024);
+    EXPECT_FALSE(AppSettings.FastUnknownPalette);
+    EXPECT_TRUE(AppSettings.DoBorder && AppSettings.BorderEllipse);
+    EXPECT_EQ(AppSettings.BorderWidth, 1000);
+    EXPECT_EQ(AppSettings.BorderColor, 0x123456u);
+    EXPECT_FALSE(AppSettings.MinimizeInterference);
+    EXPECT_EQ(AppSettings.OpenDir, "/pictures/a, b=c");
+    EXPECT_EQ(AppSettings.SaveDir, "@home/[x]");
+    EXPECT_EQ(AppSettings.MemWarning, 1024);
     ASSERT_EQ(IndividualPalette->GetPaletteCount(), 16);
     EXPECT_EQ(IndividualPalette->GetPaletteEntry(15), static_cast<TRGB>(15 * 0x010203));
     QFile::remove(UserFile());
@@ -318,7 +318,7 @@ TEST_F(SettingsTest, AnUnwritableFileStaysAsItWasAndTheExitGoesOn) {
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         QSettings store(path, QSettings::NativeFormat);
-        Sharpen = 99;
+        AppSettings.Sharpen = 99;
         const bool written = SaveSettingsTo(store);
         ::_exit(written ? 1 : IndividualPalette ? 2 : 0);
     }

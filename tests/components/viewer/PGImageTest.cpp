@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "FitCases.h"
 #include "ViewerFixture.h"
 #include "tests/TempFolder.h"
 #include "engine/formats/LoadSave.h"
@@ -34,6 +37,100 @@ TEST(Viewer, LayoutPlacesTheBoxAndTheScrollBarsTheFitAsks) {
     EXPECT_EQ(viewer->GetPicBox()->geometry(), QRect(-58, -58, 500, 400));
 }
 
+// The fitting table through real viewers: the client is the inside of the border, whatever
+// the border is, and the box, the bars, the zoom and the scroll positions follow the fit.
+TEST(Viewer, LayoutFollowsTheFittingTableWithAndWithoutABorder) {
+    for (const TBorder border : {TBorder::None, TBorder::Default}) {
+        const int frame = MakeViewer(10, 10, border)->GetFrameWidth();
+        if (border == TBorder::Default) {
+            ASSERT_GT(frame, 0);
+        }
+        const std::vector<FitCase> cases = FitCases();
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const FitCase& c = cases[i];
+            if (c.pw * c.ph > 10'000'000) continue;  // no picture of that size is made here
+            SCOPED_TRACE(testing::Message() << "border " << frame << ", case " << i << ": " << c.pw << "x" << c.ph << ", mode "
+                                            << int(c.stretch));
+            auto viewer = MakeViewer(static_cast<int>(c.cw) + 2 * frame, static_cast<int>(c.ch) + 2 * frame, border);
+            viewer->SetStretch(c.stretch);
+            viewer->SetZoomFactor(c.zoom);
+            viewer->SetCenter(c.center);
+            if (c.pw > 0) viewer->SetPixelGraphic(PatternPicture(static_cast<int>(c.pw), static_cast<int>(c.ph)));
+            EXPECT_EQ(viewer->GetPicBox()->geometry(), QRect(static_cast<int>(c.left - c.hPosition), static_cast<int>(c.top - c.vPosition),
+                                                             static_cast<int>(c.width), static_cast<int>(c.height)));
+            EXPECT_EQ(viewer->horizontalScrollBar()->isVisible(), c.hBar);
+            EXPECT_EQ(viewer->verticalScrollBar()->isVisible(), c.vBar);
+            if (c.cw > 0 && c.ch > 0) {
+                EXPECT_EQ(viewer->viewport()->size(), QSize(static_cast<int>(c.cw) - (c.vBar ? 16 : 0), static_cast<int>(c.ch) - (c.hBar ? 16 : 0)));
+            }
+            EXPECT_EQ(viewer->horizontalScrollBar()->value(), c.hPosition);
+            EXPECT_EQ(viewer->verticalScrollBar()->value(), c.vPosition);
+            if (std::isinf(c.expectedZoom)) {
+                EXPECT_EQ(viewer->ActualZoomFactor(), c.expectedZoom);
+            } else {
+                EXPECT_NEAR(static_cast<double>(viewer->ActualZoomFactor()), static_cast<double>(c.expectedZoom), 1e-12);
+            }
+        }
+    }
+}
+
+// The viewer sizes itself to the picture and its border, a scroll bar added where a limit cuts.
+TEST(Viewer, AutoSizeTakesThePictureAndTheBorder) {
+    for (const TBorder border : {TBorder::None, TBorder::Default}) {
+        auto viewer = MakeViewer(300, 200, border);
+        const int frame = viewer->GetFrameWidth();
+        SCOPED_TRACE(frame);
+        std::vector<QSize> announced;
+        viewer->OnNewAutoSize = [&](void*, int w, int h) { announced.emplace_back(w, h); };
+        viewer->SetPixelGraphic(PatternPicture(100, 50));
+        viewer->SetAutoSize(true);
+        EXPECT_EQ(viewer->size(), QSize(100 + 2 * frame, 50 + 2 * frame));
+        EXPECT_EQ(viewer->viewport()->size(), QSize(100, 50));
+        EXPECT_EQ(viewer->GetPicBox()->geometry(), QRect(0, 0, 100, 50));
+        EXPECT_FALSE(viewer->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(viewer->verticalScrollBar()->isVisible());
+        // Cut to 80 wide: one horizontal bar more in height, and only that bar.
+        viewer->SetAutoSizeMaxWidth(80);
+        EXPECT_EQ(viewer->size(), QSize(80, 50 + 2 * frame + 16));
+        EXPECT_TRUE(viewer->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(viewer->verticalScrollBar()->isVisible());
+        EXPECT_EQ(announced, (std::vector<QSize>{{100 + 2 * frame, 50 + 2 * frame}, {100 + 2 * frame, 50 + 2 * frame},
+                                                 {80, 50 + 2 * frame + 16}}));
+    }
+}
+
+// A move or a resize lays the viewer out again, even where the box keeps its size: the scroll
+// positions go back to 0, or to the middle when centring.
+TEST(Viewer, MoveOrResizeSetsTheScrollPositionsBack) {
+    for (const bool center : {false, true})
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "center " << center << ", move " << move);
+            QWidget window;
+            window.resize(400, 300);
+            auto* viewer = new TPGImage(&window);
+            UseSixteenPixelBars(*viewer, TBorder::Default);
+            const int frame = viewer->GetFrameWidth();
+            viewer->setGeometry(10, 10, 200 + 2 * frame, 150 + 2 * frame);
+            window.show();
+            viewer->SetCenter(center);
+            viewer->SetPixelGraphic(PatternPicture(500, 400));
+            QApplication::processEvents();
+            viewer->horizontalScrollBar()->setValue(30);
+            viewer->verticalScrollBar()->setValue(40);
+            ASSERT_EQ(viewer->GetPicBox()->pos(), QPoint(-30, -40));
+            if (move)
+                viewer->move(20, 30);
+            else
+                viewer->resize(viewer->width() + 10, viewer->height() + 20);
+            QApplication::processEvents();
+            // Centred: half of what the client leaves beside the bars, (500 - 184) / 2 and (400 - 134) / 2.
+            const QPoint start = !center ? QPoint(0, 0) : move ? QPoint(158, 133) : QPoint(153, 123);
+            EXPECT_EQ(viewer->horizontalScrollBar()->value(), start.x());
+            EXPECT_EQ(viewer->verticalScrollBar()->value(), start.y());
+            EXPECT_EQ(viewer->GetPicBox()->geometry(), QRect(-start, QSize(500, 400)));
+        }
+}
+
 TEST(Viewer, PaintsTheBackgroundAndThePictureStretchedIntoTheBox) {
     auto viewer = MakeViewer(40, 30);
     viewer->SetColor(QColor(1, 2, 3));
@@ -52,29 +149,48 @@ TEST(Viewer, PaintsTheBackgroundAndThePictureStretchedIntoTheBox) {
         }
 }
 
+// The 3 x 2 picture ABC over DEF in a centred box, tiled over the client: odd columns and
+// rows (-1 as well as 1) mirrored by the mirror modes, every tile by the flips, "." the
+// viewer's colour. Nine tiles go as one pattern, three are drawn one by one.
 TEST(Viewer, EveryTilingDrawsEachTileMirroredByItsRowAndColumn) {
-    for (const TTiling tiling : {TTiling::tRepeat, TTiling::tMirrorHorizontal, TTiling::tMirrorVertical, TTiling::tMirror})
-        for (const bool flip : {false, true})
-            for (const int size : {3, 40}) {
-                SCOPED_TRACE(testing::Message() << "tiling " << int(tiling) << " flip " << flip << " size " << size);
-                auto viewer = MakeViewer(130, 100);
-                viewer->SetCenter(true);
-                viewer->SetTiling(tiling);
-                viewer->SetFlipHorizontal(flip);
-                viewer->SetPixelGraphic(PatternPicture(size, size - 1));
-                const QImage shown = Shown(*viewer);
-                const QRect box = viewer->GetPicBox()->geometry();
-                const int w = box.width(), h = box.height();
-                for (int y = 0; y < 100; ++y)
-                    for (int x = 0; x < 130; ++x) {
-                        const int column = (x - box.x() + 100 * w) / w - 100, row = (y - box.y() + 100 * h) / h - 100;
-                        const TTileFlip f = TileFlip(tiling, flip, false, row, column);
-                        int px = (x - box.x()) - column * w, py = (y - box.y()) - row * h;
-                        if (f.horizontal) px = w - 1 - px;
-                        if (f.vertical) py = h - 1 - py;
-                        ASSERT_EQ(shown.pixel(x, y), ToQRgb(PatternColor(px, py))) << x << "," << y;
-                    }
+    struct Case {
+        TTiling tiling;
+        bool flipHorizontal, flipVertical;
+        std::vector<const char*> shown;
+    };
+    using T = TTiling;
+    const Case cases[] = {
+        {T::tRepeat, false, false, {"ABCABCABC", "DEFDEFDEF", "ABCABCABC", "DEFDEFDEF", "ABCABCABC", "DEFDEFDEF"}},
+        {T::tMirrorHorizontal, false, false, {"CBAABCCBA", "FEDDEFFED", "CBAABCCBA", "FEDDEFFED", "CBAABCCBA", "FEDDEFFED"}},
+        {T::tMirrorVertical, false, false, {"DEFDEFDEF", "ABCABCABC", "ABCABCABC", "DEFDEFDEF", "DEFDEFDEF", "ABCABCABC"}},
+        {T::tMirror, false, false, {"FEDDEFFED", "CBAABCCBA", "CBAABCCBA", "FEDDEFFED", "FEDDEFFED", "CBAABCCBA"}},
+        {T::tMirror, true, false, {"DEFFEDDEF", "ABCCBAABC", "ABCCBAABC", "DEFFEDDEF", "DEFFEDDEF", "ABCCBAABC"}},
+        {T::tRepeat, false, true, {"DEFDEFDEF", "ABCABCABC", "DEFDEFDEF", "ABCABCABC", "DEFDEFDEF", "ABCABCABC"}},
+        {T::tMirrorHorizontal, false, false, {"AABCC", "DDEFF"}},
+        {T::tMirrorHorizontal, true, false, {"CCBAA", "FFEDD"}},
+        {T::tNone, true, false, {".CBA.", ".FED."}},
+        {T::tNone, false, true, {".....", ".DEF.", ".ABC.", "....."}},
+    };
+    for (const Case& c : cases) {
+        const int width = static_cast<int>(std::strlen(c.shown[0])), height = static_cast<int>(c.shown.size());
+        SCOPED_TRACE(testing::Message() << "tiling " << int(c.tiling) << ", flips " << c.flipHorizontal << c.flipVertical << ", client "
+                                        << width << "x" << height);
+        auto viewer = MakeViewer(width, height);
+        viewer->SetColor(QColor(1, 2, 3));
+        viewer->SetCenter(true);
+        viewer->SetTiling(c.tiling);
+        viewer->SetFlipHorizontal(c.flipHorizontal);
+        viewer->SetFlipVertical(c.flipVertical);
+        viewer->SetPixelGraphic(PatternPicture(3, 2));
+        const QImage shown = Shown(*viewer);
+        ASSERT_EQ(shown.size(), QSize(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const char letter = c.shown[y][x];
+                const QRgb expected = letter == '.' ? qRgb(1, 2, 3) : ToQRgb(PatternColor((letter - 'A') % 3, (letter - 'A') / 3));
+                EXPECT_EQ(shown.pixel(x, y), expected) << x << "," << y << " should be " << letter;
             }
+    }
 }
 
 TEST(Viewer, PictureChangeFiresAutoSizeThenChangeAndReportsTheZoom) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the viewer's tests share: a style whose scroll bars are 16 pixels thick, a viewer
-// without a border, small pictures with known pixels, and reading what the viewer shows.
+// without a border or with its default one, small pictures with known pixels, and reading
+// what the viewer shows.
 
 #include <QApplication>
 #include <QBitmap>
@@ -30,18 +31,21 @@ inline QStyle* SixteenPixelStyle() {
     return style;
 }
 
-// Scroll bars of 16 pixels and no border.
-inline void UseSixteenPixelBars(TPGImage& viewer) {
+// A viewer without a border, or with the border a new viewer has, as the program's viewers do.
+enum class TBorder { None, Default };
+
+// Scroll bars of 16 pixels and, unless asked for, no border.
+inline void UseSixteenPixelBars(TPGImage& viewer, TBorder border = TBorder::None) {
     viewer.setStyle(SixteenPixelStyle());
     viewer.horizontalScrollBar()->setStyle(SixteenPixelStyle());
     viewer.verticalScrollBar()->setStyle(SixteenPixelStyle());
-    viewer.setFrameStyle(QFrame::NoFrame);
+    if (border == TBorder::None) viewer.setFrameStyle(QFrame::NoFrame);
 }
 
-// A shown viewer of the given outer size, without a border.
-inline std::unique_ptr<TPGImage> MakeViewer(int width, int height) {
+// A shown viewer of the given outer size, by default without a border.
+inline std::unique_ptr<TPGImage> MakeViewer(int width, int height, TBorder border = TBorder::None) {
     auto viewer = std::make_unique<TPGImage>();
-    UseSixteenPixelBars(*viewer);
+    UseSixteenPixelBars(*viewer, border);
     viewer->resize(width, height);
     viewer->show();
     QApplication::processEvents();

@@ -35,8 +35,6 @@ std::filesystem::path ToPath(const QString& name) { return std::filesystem::path
 
 }  // namespace
 
-// ---------------------------------------------------------------- the box
-
 TPicBox::TPicBox(TPGImage* viewer) : QWidget(viewer->viewport()), viewer_(viewer) {
     setAutoFillBackground(false);
     setMouseTracking(true);
@@ -98,8 +96,6 @@ bool TPicBox::event(QEvent* event) {
     }
     return QWidget::event(event);
 }
-
-// ---------------------------------------------------------------- the viewer
 
 TPGImage::TPGImage(QWidget* parent) : QAbstractScrollArea(parent), box_(new TPicBox(this)) {
     viewport()->setAutoFillBackground(false);
@@ -360,8 +356,6 @@ TEdgeRect TPGImage::BoxRect() const {
 
 QColor TPGImage::EffectivePicBoxColor() const { return box_->ParentColor ? color_ : box_->Color; }
 
-// ---------------------------------------------------------------- display copy
-
 bool TPGImage::UpdatePaintPixelGraphic() {
     const int boxWidth = box_->width(), boxHeight = box_->height();
     if (stretchMode_ != TStretchMode::smFast && !reduceOnLoad_ && (boxWidth != paintWidth_ || boxHeight != paintHeight_))
@@ -477,8 +471,6 @@ bool TPGImage::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
-// ---------------------------------------------------------------- painting
-
 void TPGImage::Paint(QPainter& painter, const QRegion& region) {
     if (inArrange_) return;
     const bool useCopy = UpdatePaintPixelGraphic();
@@ -568,8 +560,6 @@ bool TPGImage::viewportEvent(QEvent* event) {
         default: return QAbstractScrollArea::viewportEvent(event);
     }
 }
-
-// ---------------------------------------------------------------- properties
 
 void TPGImage::ChangeDisplaySetting() { PixelGraphicChanged(); }
 

@@ -15,8 +15,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <cmath>
-#include <numbers>
 
 #include "engine/core/Errors.h"
 #include "platform/Canvas.h"
@@ -93,21 +91,12 @@ void Polyline(QPainter& painter, const QColor& color, std::initializer_list<QPoi
     }
 }
 
-// The 15 × 15 clock: one turn of the minute hand per phase, a twelfth of a turn of the hour hand.
-QImage ClockImage(const TProgressClock& clock, const QColor& face, const QColor& background, const QColor& line) {
+// The clock on the face colour of its 15 × 15 square.
+QImage ClockImage(const TProgressClock& clock, const QColor& face, const TClockColors& colors) {
     QImage image(15, 15, QImage::Format_RGB32);
     image.fill(face);
     QPainter painter(&image);
-    painter.setPen(QPen(line, 0));
-    painter.setBrush(background);
-    painter.drawEllipse(QRect(0, 0, 14, 14));
-    const double minute = clock.Percent * std::numbers::pi * 0.02;
-    const double hour = ((clock.Phase - 1) * 2 * std::numbers::pi + minute) / 12;
-    auto hand = [&](double angle, double length) {
-        painter.drawLine(QPoint(7, 7), QPoint(int(std::nearbyint(7 + std::sin(angle) * length)), int(std::nearbyint(7 - std::cos(angle) * length))));
-    };
-    hand(hour, 6);
-    hand(minute, 7);
+    DrawOneClock(painter, QPoint(0, 0), clock.Phase, clock.Percent, colors);
     return image;
 }
 
@@ -138,7 +127,7 @@ protected:
         }
         if (owner_.ProgressClockVisible && owner_.clock_)
             painter.drawImage(QPoint((l + r) / 2 - 8, (t + b) / 2 - 8),
-                              ClockImage(*owner_.clock_, face, owner_.ProgressClockBkColor, owner_.ProgressClockLineColor));
+                              ClockImage(*owner_.clock_, face, {owner_.ProgressClockLineColor, owner_.ProgressClockBkColor}));
     }
 
 private:
@@ -294,11 +283,18 @@ void TPGOpenDialog::TypeChanged(const QString& nameFilter) {
     const std::string ext = GetDefaultFilterExt(window_->nameFilters().indexOf(nameFilter) + 1);
     window_->setDefaultSuffix(QString::fromStdString(ext));
     if (options_.testFlag(TOpenOption::ofAllowMultiSelect)) return;
-    const auto* edit = window_->findChild<QLineEdit*>("fileNameEdit");
+    auto* edit = window_->findChild<QLineEdit*>("fileNameEdit");
     if (edit == nullptr) return;
-    const QString folder = window_->directory().absolutePath();
-    const QString typed = QDir(folder).filePath(edit->text());
-    if (const auto text = NameForChosenType(LocalPath(typed), LocalPath(folder), ext)) window_->selectFile(QFile::decodeName(text->c_str()));
+    const QDir folder = window_->directory();
+    const QString typed = edit->text();
+    const auto text = NameForChosenType(LocalPath(folder.absoluteFilePath(typed)), LocalPath(folder.absolutePath()), ext);
+    if (!text) return;
+    // Written into the field itself: the dialog's own selectFile leaves a field with the
+    // keyboard focus alone, and moves to the folder of a name in another one. A folder
+    // typed relative to the current one stays relative.
+    QString name = QFile::decodeName(text->c_str());
+    if (QDir::isRelativePath(typed) && !QDir::isRelativePath(name)) name = folder.relativeFilePath(name);
+    edit->setText(name);
 }
 
 void TPGOpenDialog::Attach(QFileDialog& dialog) {

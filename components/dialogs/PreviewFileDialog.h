@@ -18,6 +18,7 @@
 
 #include "components/dialogs/DefaultFilter.h"
 #include "components/dialogs/PreviewWorker.h"
+#include "components/workers/ProgressClock.h"
 #include "engine/formats/FileFormat.h"
 
 class QWidget;
@@ -40,12 +41,6 @@ enum class TOpenOption : std::uint16_t {
 };
 Q_DECLARE_FLAGS(TOpenOptions, TOpenOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
-
-// The progress clock drawn in the preview box while a preview is built.
-struct TProgressClock {
-    int Phase = 1;
-    int Percent = 0;
-};
 
 class TPGOpenDialog : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "components/workers/ProgressClock.h"
 #include "engine/core/Rect.h"
 #include "engine/image/PixelGraphic.h"
 
@@ -37,22 +38,6 @@ TEdgeRect TileDrawRect(const TEdgeRect& tile, TTileFlip flip);
 // The top-left corners of the clocks for a box: none up to 20 pixels, one in the middle,
 // and with fiveClocks four more in the corners from 101 pixels on.
 std::vector<QPoint> ClockOrigins(const TEdgeRect& box, bool fiveClocks);
-
-// The hour and the minute hand's end points of a clock at origin.
-struct TClockHands {
-    QPoint centre, hour, minute;
-};
-TClockHands ClockHands(QPoint origin, int phase, int percent);
-
-// The pixels of a line from a to b without its end point.
-std::vector<QPoint> LinePixels(QPoint a, QPoint b);
-
-struct TClockColors {
-    QColor line;
-    QColor face;
-};
-// One clock of 15 × 15 pixels at origin.
-void DrawOneClock(QPainter& painter, QPoint origin, int phase, int percent, const TClockColors& colors);
 
 // A rectangle with a one-pixel outline inside its edges, as the empty box's frame.
 void DrawFramedRect(QPainter& painter, const TEdgeRect& rect, const QColor& pen, const QColor& brush);

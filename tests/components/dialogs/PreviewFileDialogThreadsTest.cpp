@@ -16,11 +16,14 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <numbers>
 
 #include "engine/core/Settings.h"
 #include "engine/formats/LoadSave.h"
+#include "platform/Clock.h"
 #include "platform/Language.h"
 #include "platform/Screen.h"
 #include "tests/TempFolder.h"
@@ -123,6 +126,7 @@ struct DialogTest : testing::Test {
     TTempFolder folder;
     void TearDown() override {
         SetScreenBitsPerPixelOverride(0);
+        SetTickCountOverride(std::nullopt);
         PGGermanMessages = false;
     }
 };
@@ -420,6 +424,70 @@ TEST_F(DialogTest, OpensCentredAtAThirdOfTheScreensHeight) {
         EXPECT_EQ(window.x(), (screen.width() - window.width()) / 2);
         EXPECT_EQ(window.y(), (screen.height() - window.height()) / 3);
     });
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+TEST_F(DialogTest, ChosenTypeRewritesTheNameBeingTypedWhereverItStands) {
+    std::filesystem::create_directory(folder / "sub");
+    TPGSaveDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    RunDialog(dialog, [&](QFileDialog& window) {
+        ASSERT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+        QLineEdit& edit = NameEdit(window);
+        edit.setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return edit.hasFocus(); }));
+        edit.setText("focused");
+        ChooseType(window, 5);
+        EXPECT_EQ(edit.text().toStdString(), "focused.png");
+        // A folder of its own stays in the text, as typed, and the dialog stays where it is.
+        for (const QString& typed : {QString("sub/result"), Q(folder / "sub" / "result")}) {
+            edit.setText(typed);
+            ChooseType(window, 2);
+            EXPECT_EQ(edit.text().toStdString(), (typed + ".jpg").toStdString());
+            EXPECT_EQ(window.directory().absolutePath().toStdString(), folder.Path().string());
+        }
+        Confirm(window);
+    });
+    EXPECT_EQ(dialog.FileName, Q(folder / "sub" / "result.jpg"));
+}
+
+TEST_F(DialogTest, ClockHandsEndOnePixelShortOfTheirEndPoints) {
+    // With the clock held still, the load reports 16, 32, ... % of phase 1.
+    SetTickCountOverride(5000);
+    SavePicture(folder / "big.png", 1500, 1500, 0x808080);
+    TPGOpenDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    const QColor line(255, 0, 255), face(0, 255, 255);
+    dialog.ProgressClockLineColor = line;
+    dialog.ProgressClockBkColor = face;
+    int checked = 0;
+    RunDialog(dialog, [&](QFileDialog& window) {
+        auto* box = window.findChild<QWidget*>("PreviewBox");
+        Select(window, folder / "big.png");
+        ASSERT_TRUE(WaitUntil([&] {
+            if (const auto clock = dialog.ProgressClock()) {
+                const QImage shown = box->grab().toImage();
+                const QPoint centre = QPoint(box->width() / 2, box->height() / 2) - QPoint(1, 1);
+                // The hour hand's end point, 6 pixels out from the centre: inside the face,
+                // and off the minute hand where the two hands are far enough apart.
+                const double minute = clock->Percent * std::numbers::pi * 0.02;
+                const double hour = ((clock->Phase - 1) * 2 * std::numbers::pi + minute) / 12;
+                const QPoint end = centre + QPoint(int(std::nearbyint(std::sin(hour) * 6)), int(std::nearbyint(-std::cos(hour) * 6)));
+                if (std::abs(std::remainder(minute - hour, 2 * std::numbers::pi)) > 0.5) {
+                    ++checked;
+                    EXPECT_EQ(shown.pixelColor(centre).name().toStdString(), line.name().toStdString());
+                    EXPECT_EQ(shown.pixelColor(end).name().toStdString(), face.name().toStdString()) << clock->Phase << " " << clock->Percent;
+                }
+            }
+            return dialog.PreviewGraphic() != nullptr;
+        }));
+    });
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

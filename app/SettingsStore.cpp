@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Settings.h"
+#include "app/SizeConversion.h"
 #include "engine/core/Settings.h"
 #include "platform/Language.h"
 
@@ -41,6 +42,21 @@ bool ReadBoolean(const QSettings& store, const char* name, bool current) {
 long double ReadPositive(const QSettings& store, const char* name, long double current, double max) {
     const auto value = StoredFloat(store.value(name));
     return value && *value > 0.0 && *value <= max ? *value : current;
+}
+
+// A percentage of the result's size: 0 or above (a run whose result rounds to no pixels
+// stores 0), and no larger than still gives the engine a picture it can make of a source of
+// one pixel, taken as the window takes the percentage from its edit.
+enum class TAxis { Width, Height };
+
+long double ReadPercent(const QSettings& store, const char* name, long double current, TAxis axis) {
+    const auto value = StoredFloat(store.value(name));
+    if (!value || *value < 0.0) return current;
+    const QLocale c = QLocale::c();
+    const auto percent = ParseDecimal(FloatToText(*value, c), c);
+    const int pixels = percent ? PercentToPixels(1, *percent) : -1;
+    const bool wide = axis == TAxis::Width;
+    return SizeFits(wide ? pixels : 1, wide ? 1 : pixels, DepthClass::Bits24) ? *value : current;
 }
 
 TRGB ReadColor(const QSettings& store, const QString& name, TRGB current) {
@@ -149,9 +165,8 @@ void ReadSettings(QSettings& store) {
     AppSettings.KeepAspectRatio = ReadBoolean(store, "KeepAspectRatio", AppSettings.KeepAspectRatio);
     AppSettings.RGBWeighting = ReadBoolean(store, "RGBWeighting", AppSettings.RGBWeighting);
     AppSettings.Dithering = ReadBoolean(store, "Dithering", AppSettings.Dithering);
-    const double anyPercent = std::numeric_limits<double>::max();
-    AppSettings.WidthPercent = ReadPositive(store, "WidthPercent", AppSettings.WidthPercent, anyPercent);
-    AppSettings.HeightPercent = ReadPositive(store, "HeightPercent", AppSettings.HeightPercent, anyPercent);
+    AppSettings.WidthPercent = ReadPercent(store, "WidthPercent", AppSettings.WidthPercent, TAxis::Width);
+    AppSettings.HeightPercent = ReadPercent(store, "HeightPercent", AppSettings.HeightPercent, TAxis::Height);
     JPEGCompMethod = ReadByte(store, "JPEGCompMethod", JPEGCompMethod, 2);
     JPEGCompQuality = ReadByte(store, "JPEGCompQuality", JPEGCompQuality, 100);
     JPEGDecompMethod = ReadByte(store, "JPEGDecompMethod", JPEGDecompMethod, 2);

@@ -69,14 +69,12 @@ void TPixelGraphic::SetSize(int width, int height, DepthClass depth) {
         Clear();
         return;
     }
-    const std::int64_t bytesPerLine = BytesPerLineOf(width, depth);
-    // BytesPerLine is a 32-bit count; a longer row, even of an empty picture, is refused like too much memory.
-    // Tested first, so that the product below cannot overflow.
-    const bool rowTooLong = bytesPerLine > std::numeric_limits<std::int32_t>::max();
-    const std::int64_t imageSize = rowTooLong ? 0 : bytesPerLine * height;
-    if (rowTooLong || imageSize > MaxImageSize)
+    // A row too long for BytesPerLine, even of an empty picture, is refused like too much memory.
+    if (!SizeFits(width, height, depth))
         throw EPGInvalidSize(Localized({.de = "Bild zu groß: ", .en = "Picture too large: "}) + std::to_string(width) + " × " +
                              std::to_string(height) + Localized({.de = " Pixel", .en = " pixels"}));
+    const std::int64_t bytesPerLine = BytesPerLineOf(width, depth);
+    const std::int64_t imageSize = bytesPerLine * height;
 
     width_ = width;
     height_ = height;

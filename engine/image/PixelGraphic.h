@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -68,6 +69,15 @@ constexpr void StoreIndex(std::uint8_t* row, int x, DepthClass depth, std::uint3
 
 // The largest pixel memory a picture may have; larger sizes raise EPGInvalidSize.
 inline constexpr std::int64_t MaxImageSize = std::int64_t{1} << 32;
+// Whether SetSize takes a picture of that size and depth, memory permitting: a row of at
+// most 2^31 - 1 bytes (BytesPerLine is a 32-bit count, also for an empty picture) and at
+// most MaxImageSize bytes in all.
+constexpr bool SizeFits(std::int64_t width, std::int64_t height, DepthClass depth) {
+    if (width < 0 || height < 0 || width > std::numeric_limits<std::int32_t>::max()) return false;
+    const std::int64_t bytesPerLine = BytesPerLineOf(width, depth);
+    // The row is tested first, so that the product cannot overflow.
+    return bytesPerLine <= std::numeric_limits<std::int32_t>::max() && bytesPerLine * height <= MaxImageSize;
+}
 
 class TPixelGraphic;
 

@@ -126,7 +126,17 @@ TEST_F(SettingsTest, StoredValuesFallBackToTheirDefaults) {
         {"Dithering", "7", [] { return AppSettings.Dithering; }},
         {"Dithering", "@Variant(\\0\\0\\0\\x1\\0)", [] { return AppSettings.Dithering; }},
         {"WidthPercent", "33.333333333333336", [] { return AppSettings.WidthPercent == 100.0 / 3.0; }},
-        {"WidthPercent", "0", [] { return AppSettings.WidthPercent == 50.0L; }},
+        // 0 is what a run whose result rounds to no pixels stores.
+        {"WidthPercent", "0", [] { return AppSettings.WidthPercent == 0.0L; }},
+        {"HeightPercent", "0", [] { return AppSettings.HeightPercent == 0.0L; }},
+        // Of a 1-pixel source: a 24-bit row of at most 2^31 - 1 bytes (715827881 pixels) and
+        // a picture of at most 2^32 bytes (1073741824 rows of 4 bytes).
+        {"WidthPercent", "71582788199", [] { return AppSettings.WidthPercent == 71582788199.0L; }},
+        {"WidthPercent", "71582788200", [] { return AppSettings.WidthPercent == 50.0L; }},
+        {"HeightPercent", "107374182499", [] { return AppSettings.HeightPercent == 107374182499.0L; }},
+        {"HeightPercent", "107374182500", [] { return AppSettings.HeightPercent == 50.0L; }},
+        {"WidthPercent", "1e308", [] { return AppSettings.WidthPercent == 50.0L; }},
+        {"HeightPercent", "1e308", [] { return AppSettings.HeightPercent == 50.0L; }},
         {"WidthPercent", "-5", [] { return AppSettings.WidthPercent == 50.0L; }},
         {"WidthPercent", "inf", [] { return AppSettings.WidthPercent == 50.0L; }},
         {"HeightPercent", "nan", [] { return AppSettings.HeightPercent == 50.0L; }},

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
@@ -115,6 +116,40 @@ TEST_F(Mouse, SequencesGiveTheSelectionEventsAndScrollPositions) {
     }
 }
 
+// While a selection is dragged with the pointer beyond an edge of the client, each tick
+// scrolls 5 pixels towards the pointer on that axis; inside the client nothing scrolls.
+TEST_F(Mouse, DragBeyondAnEdgeScrollsTowardsThePointer) {
+    struct Case {
+        const char* where;
+        int x, y;  // client pixels of a 200 x 150 viewer with both bars: 184 x 134
+        int h, v;  // the scroll positions after two ticks, from 50 and 50
+    };
+    const Case cases[] = {
+        {"left", -10, 60, 40, 50},  {"above", 60, -1, 50, 40},        {"right", 184, 60, 60, 50},
+        {"below", 60, 134, 50, 60}, {"above left", -5, -5, 40, 40},  {"below right", 300, 200, 60, 60},
+        {"inside", 183, 133, 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto viewer = MakeViewer(200, 150);
+        viewer->SetStretch(TStretch::sZoomKAR);
+        viewer->SetZoomFactor(8);
+        viewer->SetPixelGraphic(PatternPicture(100, 80));
+        viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+        viewer->horizontalScrollBar()->setValue(50);
+        viewer->verticalScrollBar()->setValue(50);
+        QApplication::processEvents();
+        ASSERT_EQ(viewer->viewport()->size(), QSize(184, 134));
+        Send(*viewer, {'p', L, 90, 70});
+        Send(*viewer, {'m', N, c.x, c.y});
+        viewer->ScrollTimerTick();
+        viewer->ScrollTimerTick();
+        EXPECT_EQ(viewer->horizontalScrollBar()->value(), c.h);
+        EXPECT_EQ(viewer->verticalScrollBar()->value(), c.v);
+        Send(*viewer, {'r', L, c.x, c.y});
+    }
+}
+
 TEST_F(Mouse, BoxHandsMouseUpToTheUserFirstAndTheRestToTheViewerFirst) {
     auto viewer = MakeViewer(200, 150);
     viewer->SetPixelGraphic(PatternPicture(100, 80));
@@ -159,35 +194,87 @@ TEST_F(Mouse, ModalBoxDuringADragEndsItAtTheNextTick) {
     EXPECT_EQ(viewer->verticalScrollBar()->value(), 0);
 }
 
-// The frame's stripes: bitmap (phase + box left + box top) mod 8, anchored at the client's origin.
+// The frame one pixel around a 10 x 8 selection, in the first colour W and the second R:
+// diagonal stripes of four pixels each, anchored at the client's origin, one pixel further
+// at each tick of the timer. A frame one pixel further right and down takes its stripes along.
 TEST(SelectionFrame, StripesMarchOnePixelPerTickAndSitJustOutsideTheSelection) {
-    auto viewer = MakeViewer(70, 50);
-    viewer->SetCenter(true);
-    viewer->SetPixelGraphic(PatternPicture(40, 30));
-    viewer->SetSelectionColor1(QColor(255, 255, 255));
-    viewer->SetSelectionColor2(QColor(255, 0, 0));
-    viewer->SetSelectionBounds(5, 6, 10, 8);
-    viewer->SetSelection(true);
-    const QPoint box = viewer->GetPicBox()->pos();
-    ASSERT_EQ(box, QPoint(15, 10));
-    for (int phase = 0; phase < 2; ++phase) {
-        SCOPED_TRACE(phase);
-        if (phase == 1) viewer->SelectionTimerTick();
+    const std::vector<const char*> atStart = {
+        "RWWWWRRRRWWW", "W..........W", "W..........R", "W..........R", "W..........R",
+        "R..........R", "R..........W", "R..........W", "R..........W", "WWWWRRRRWWWW",
+    };
+    const std::vector<const char*> afterATick = {
+        "RRWWWWRRRRWW", "R..........W", "W..........W", "W..........R", "W..........R",
+        "W..........R", "R..........R", "R..........W", "R..........W", "RWWWWRRRRWWW",
+    };
+    struct Case {
+        int ticks, left, top;
+        const std::vector<const char*>& frame;
+    };
+    const Case cases[] = {{0, 5, 6, atStart}, {1, 5, 6, afterATick}, {0, 6, 7, atStart}, {9, 6, 7, afterATick}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ticks << " ticks at " << c.left << "," << c.top);
+        auto viewer = MakeViewer(70, 50);
+        viewer->SetCenter(true);
+        viewer->SetPixelGraphic(PatternPicture(40, 30));
+        viewer->SetSelectionColor1(QColor(255, 255, 255));
+        viewer->SetSelectionColor2(QColor(255, 0, 0));
+        viewer->SetSelectionBounds(c.left, c.top, 10, 8);
+        viewer->SetSelection(true);
+        for (int i = 0; i < c.ticks; ++i) viewer->SelectionTimerTick();
+        const QPoint box = viewer->GetPicBox()->pos();
+        ASSERT_EQ(box, QPoint(15, 10));
         const QImage shown = Shown(*viewer);
-        const QRect frame(box.x() + 4, box.y() + 5, 12, 10);  // one pixel around (5, 6, 10, 8)
-        const int k = StripePhase(phase, 5, 6);
+        const QPoint frame = box + QPoint(c.left - 1, c.top - 1);
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 70; ++x) {
-                const bool onFrame = frame.contains(x, y) && !frame.adjusted(1, 1, -1, -1).contains(x, y);
-                if (!onFrame) {
-                    if (QRect(box, QSize(40, 30)).contains(x, y))
+                const int fx = x - frame.x(), fy = y - frame.y();
+                const char mark = fx >= 0 && fx < 12 && fy >= 0 && fy < 10 ? c.frame[fy][fx] : '.';
+                if (mark == '.') {
+                    if (QRect(box, QSize(40, 30)).contains(x, y)) {
                         ASSERT_EQ(shown.pixel(x, y), ToQRgb(PatternColor(x - box.x(), y - box.y()))) << x << "," << y;
+                    }
                     continue;
                 }
-                const QRgb stripe = StripeIsSecondColor(k, x % 8, y % 8) ? qRgb(255, 0, 0) : qRgb(255, 255, 255);
-                ASSERT_EQ(shown.pixel(x, y), stripe) << x << "," << y;
+                ASSERT_EQ(shown.pixel(x, y), mark == 'R' ? qRgb(255, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
             }
     }
+}
+
+// What the window holds now, without painting it again: a frame left behind shows here.
+QImage OnScreen(TPGImage& viewer) {
+    QWidget* window = viewer.window();
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Moved by the mouse, the selection leaves no trace of its old frame and handles; the new
+// frame and its eight handles stand in the stripes' colours, the picture everywhere else.
+TEST_F(Mouse, MovedSelectionErasesItsOldFrameAndDrawsTheHandles) {
+    auto viewer = MakeViewer(120, 100);
+    viewer->SetPixelGraphic(PatternPicture(100, 80));
+    viewer->SetActionMode(TActionMode::amMoveResizeCreateSelection);
+    viewer->SetSelectionColor1(QColor(255, 255, 255));
+    viewer->SetSelectionColor2(QColor(255, 0, 0));
+    viewer->SetSelectionBounds(20, 20, 30, 20);
+    viewer->SetSelection(true);
+    QApplication::processEvents();
+    ASSERT_EQ(qRed(OnScreen(*viewer).pixel(12, 12)), 255);  // the old top-left handle
+    Send(*viewer, {'p', L, 30, 30});
+    Send(*viewer, {'m', N, 60, 50});
+    ASSERT_EQ(viewer->GetSelectionRect().left, 50);
+    // The frame (49, 39) to (81, 61) and the handles, right and bottom exclusive.
+    const QRect rings[] = {{QPoint(49, 39), QPoint(80, 60)}, {42, 32, 5, 5}, {63, 32, 5, 5}, {83, 32, 5, 5}, {42, 48, 5, 5},
+                           {83, 48, 5, 5}, {42, 63, 5, 5},   {63, 63, 5, 5}, {83, 63, 5, 5}};
+    const QImage shown = OnScreen(*viewer);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            bool onRing = false;
+            for (const QRect& r : rings) onRing |= r.contains(x, y) && !r.adjusted(1, 1, -1, -1).contains(x, y);
+            if (onRing)
+                EXPECT_EQ(qRed(shown.pixel(x, y)), 255) << x << "," << y;
+            else
+                EXPECT_EQ(shown.pixel(x, y), ToQRgb(PatternColor(x, y))) << x << "," << y;
+        }
+    Send(*viewer, {'r', L, 60, 50});
 }
 
 TEST(SelectionFrame, SettingTheSameRectangleFiresNothing) {

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         TApplication application(argc, argv);
         InitializePlatform();
         // After the desktop floor, whose locale default would overwrite the stored Language.
-        LoadSettings();
+        const std::optional<TDamagedSettings> damaged = LoadSettings();
+        if (damaged) MessageDlg(DamagedSettingsText(*damaged), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         MessageDialogHelp = [](int helpContext) { ShowHelp(Language, helpContext); };
         {
             TVNMainForm mainForm;

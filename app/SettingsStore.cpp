@@ -1,5 +1,8 @@
 #include "app/SettingsStore.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -95,9 +98,38 @@ std::unique_ptr<QSettings> OpenUserSettings() {
     return store;
 }
 
-void LoadSettings() {
+std::optional<TDamagedSettings> LoadSettings() {
     SetDefaultSettings();
-    ReadSettings(*OpenUserSettings());
+    std::unique_ptr<QSettings> store = OpenUserSettings();
+    if (store->status() != QSettings::FormatError) {
+        ReadSettings(*store);
+        return std::nullopt;
+    }
+    // Qt never writes over a file it could not parse: it is kept under a name of its own,
+    // never over an earlier one, and the exit writes a fresh file in its place.
+    TDamagedSettings damaged{store->fileName(), {}};
+    store.reset();
+    for (int n = 1; n <= 100 && damaged.KeptAs.isEmpty(); ++n) {
+        const QString name = damaged.File + ".damaged" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (!QFileInfo::exists(name) && QFile::rename(damaged.File, name)) damaged.KeptAs = name;
+    }
+    return damaged;
+}
+
+QString DamagedSettingsText(const TDamagedSettings& damaged) {
+    const bool german = GermanLanguage();
+    if (damaged.KeptAs.isEmpty())
+        return (german ? QString::fromUtf8("Die Einstellungsdatei \"%1\" kann weder gelesen noch beiseitegelegt werden. "
+                                           "Die Einstellungen beginnen mit ihren Vorgaben; Änderungen werden nicht gespeichert.")
+                       : QString("The settings file \"%1\" can neither be read nor moved aside. The settings start "
+                                 "from their defaults; changes will not be saved."))
+            .arg(damaged.File);
+    return (german ? QString::fromUtf8("Die Einstellungsdatei \"%1\" kann nicht gelesen werden. Sie bleibt als \"%2\" "
+                                       "erhalten; die Einstellungen beginnen mit ihren Vorgaben und werden am Ende in eine "
+                                       "neue Datei geschrieben.")
+                   : QString("The settings file \"%1\" cannot be read. It is kept as \"%2\"; the settings start from "
+                             "their defaults and are written to a new file at the end."))
+        .arg(damaged.File, damaged.KeptAs);
 }
 
 bool SaveSettings() { return SaveSettingsTo(*OpenUserSettings()); }

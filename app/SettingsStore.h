@@ -15,9 +15,20 @@ namespace varnelo {
 // $XDG_CONFIG_HOME/Korbent/Varnelo.conf, without the system-wide fallbacks.
 std::unique_ptr<QSettings> OpenUserSettings();
 
+// A user's file that Qt could not parse: its name, and the name it is kept under, empty
+// when it could not be moved aside (then no fresh file can take its place either).
+struct TDamagedSettings {
+    QString File;
+    QString KeptAs;
+};
+
 // Every setting to its default, then the user's stored values over them. Call after the
-// desktop floor has started, whose locale default Language would otherwise overwrite.
-void LoadSettings();
+// desktop floor has started, whose locale default Language would otherwise overwrite. A
+// file Qt cannot parse is moved aside, so that the exit writes a fresh one; the settings
+// then keep their defaults and what was found is given back, for the user to be told.
+std::optional<TDamagedSettings> LoadSettings();
+// What the user is told of it, in the current Language.
+QString DamagedSettingsText(const TDamagedSettings& damaged);
 // Writes every stored setting and frees IndividualPalette. False when the store could not
 // be written; the file is then as it was.
 bool SaveSettings();

@@ -313,6 +313,45 @@ TEST_F(SettingsTest, RoundTripThroughTheUsersFile) {
     QFile::remove(UserFile());
 }
 
+// Qt writes nothing over a file it cannot parse: the file is kept under a name of its own,
+// never over one kept before, the next exit writes a fresh file, and the user is told once.
+TEST_F(SettingsTest, AFileQtCannotParseIsKeptAsideAndAFreshOneWritten) {
+    // Random bytes; Qt refuses them once a line opens a section it never closes.
+    QByteArray damaged = "[";
+    std::uint32_t random = 1;
+    for (int i = 0; i < 4096; ++i) damaged += static_cast<char>((random = random * 1103515245 + 12345) >> 24);
+    damaged.replace(']', '}');
+    const QString kept = UserFile() + ".damaged";
+    WriteText(kept, "kept before");
+    for (const QByteArray& bytes : {damaged, QByteArray("[1.0%20beta%204]\nSharpen=7\n") + damaged}) {
+        WriteText(UserFile(), bytes);
+        const std::optional<TDamagedSettings> found = LoadSettings();
+        ASSERT_TRUE(found) << "Qt reads these bytes";
+        EXPECT_EQ(found->File, UserFile());
+        EXPECT_EQ(found->KeptAs, UserFile() + ".damaged-2");
+        EXPECT_EQ(ReadText(found->KeptAs), bytes);
+        EXPECT_EQ(ReadText(kept), "kept before");
+        EXPECT_FALSE(QFileInfo::exists(UserFile()));
+        EXPECT_EQ(AppSettings.Sharpen, 50);
+        Language = LangEnglish;
+        EXPECT_EQ(DamagedSettingsText(*found), "The settings file \"" + UserFile() + "\" cannot be read. It is kept as \"" +
+                                                   found->KeptAs + "\"; the settings start from their defaults and are "
+                                                   "written to a new file at the end.");
+
+        AppSettings.Sharpen = 33;
+        ASSERT_TRUE(SaveSettings());
+        EXPECT_FALSE(LoadSettings());
+        EXPECT_EQ(AppSettings.Sharpen, 33);
+        QFile::remove(found->KeptAs);
+    }
+    Language = LangGerman;
+    EXPECT_EQ(DamagedSettingsText({"/a/Varnelo.conf", ""}),
+              QString::fromUtf8("Die Einstellungsdatei \"/a/Varnelo.conf\" kann weder gelesen noch beiseitegelegt werden. "
+                                "Die Einstellungen beginnen mit ihren Vorgaben; Änderungen werden nicht gespeichert."));
+    QFile::remove(kept);
+    QFile::remove(UserFile());
+}
+
 // Run as an ordinary user, since root writes through any permission.
 TEST_F(SettingsTest, AnUnwritableFileStaysAsItWasAndTheExitGoesOn) {
     const QString dir = folder.filePath("locked");

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +23,8 @@
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/ScopeExit.h"
+#include "engine/core/Settings.h"
+#include "engine/core/WarningBox.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"
@@ -71,6 +74,45 @@ public:
     }
 };
 
+// A save dialog that "chooses" a name without showing itself.
+class TNamingSaveDialog : public TPGSaveDialog {
+public:
+    explicit TNamingSaveDialog(QObject* owner) : TPGSaveDialog(owner) {}
+    QString Choice;
+    bool Execute(QWidget*) override {
+        FileName = Choice;
+        return !Choice.isEmpty();
+    }
+};
+
+// Counts the engine's warnings, each answered with OK, while it is installed.
+class TCountingWarnings : public TWarningBox {
+public:
+    TCountingWarnings() : previous_(GetWarningBox()) { SetWarningBox(this); }
+    ~TCountingWarnings() override { SetWarningBox(previous_); }
+    bool MessageDlg(const std::string&, TWarningButtons) override { return ++Count, true; }
+    bool MessageBox(const std::string&, const std::string&, TWarningButtons) override { return ++Count, true; }
+    int Count = 0;
+
+private:
+    TWarningBox* previous_;
+};
+
+// The value of a PNG file's gAMA chunk, read from its bytes (the file gamma × 100 000); 0 without one.
+std::uint32_t GamaOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray bytes = file.readAll();
+    const auto word = [&](qsizetype at) {
+        std::uint32_t value = 0;
+        for (qsizetype i = at; i < at + 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[i]);
+        return value;
+    };
+    for (qsizetype at = 8; at + 12 <= bytes.size(); at += 12 + word(at))
+        if (bytes.mid(at + 4, 4) == "gAMA") return word(at + 8);
+    return 0;
+}
+
 class Commands : public testing::Test {
 protected:
     void SetUp() override {
@@ -83,12 +125,15 @@ protected:
     }
     void TearDown() override { Language = LangEnglish; }
 
-    // Answers the next modal box with OK and gives its text.
-    static void AnswerNextMessage(QString& text) {
-        QTimer::singleShot(0, [&text] {
+    // Answers the next modal box with OK, or with the named button ("Yes", "No"), and gives its text.
+    static void AnswerNextMessage(QString& text, const char* button = nullptr) {
+        QTimer::singleShot(0, [&text, button] {
             if (auto* box = qobject_cast<TMessageForm*>(QApplication::activeModalWidget())) {
                 if (auto* label = box->findChild<QLabel*>("Message")) text = label->text();
-                box->accept();
+                if (button != nullptr)
+                    box->findChild<QPushButton*>(button)->click();
+                else
+                    box->accept();
             }
         });
     }
@@ -123,6 +168,53 @@ TEST_F(Commands, ADropLoadsTheFirstLocalFileAndIgnoresTheOthers) {
     QDragEnterEvent none(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &none);
     EXPECT_FALSE(none.isAccepted());
+}
+
+// Save as: No to the format's hint writes nothing; Yes writes the result converted to what the
+// format stores, without a question of the engine's; and the file states the source's gamma.
+TEST_F(Commands, SaveAsHeedsTheHintConvertsSilentlyAndKeepsTheSourcesGamma) {
+    GammaCorrectionOnRead = false;  // the source keeps the gamma its file states
+    const TScopeExit engineDefaults([] { RestoreEngineDefaults(); });
+    auto source = std::make_unique<TPixelGraphic>();
+    source->SetSize(6, 4, DepthClass::Bits24);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) source->SetPixelColor(x, y, Gray(x * 40 + y * 10));
+    source->SetGamma(2.5L);
+    const std::string sourceFile = Saved(folder, "source.png", std::move(source));
+    ASSERT_EQ(GamaOf(sourceFile), 40000u);
+    form.LoadSource(QString::fromStdString(sourceFile));
+    form.SharpenTrackBar->setValue(0);
+    form.ResultWidthPercentEdit->setFocus();
+    form.ResultWidthPercentEdit->setText("100");  // the result is the source, in 24 bits
+    form.ThreadStartTimerTimer();
+    auto* dialog = new TNamingSaveDialog(&form);
+    form.PGSaveDialog = dialog;
+    const TCountingWarnings warnings;
+
+    const std::string pgm = (folder.Path() / "result.pgm").string();
+    dialog->Choice = QString::fromStdString(pgm);
+    QString hint;
+    AnswerNextMessage(hint, "No");
+    form.ResultSaveToFileAsBitBtn->click();
+    EXPECT_TRUE(hint.startsWith("The PGM-format")) << hint.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(pgm));
+
+    hint.clear();
+    AnswerNextMessage(hint, "Yes");
+    form.ResultSaveToFileAsBitBtn->click();
+    EXPECT_TRUE(hint.startsWith("The PGM-format")) << hint.toStdString();
+    EXPECT_EQ(warnings.Count, 0);
+    TPixelGraphic saved;
+    LoadFromFile(saved, pgm);
+    ASSERT_EQ(saved.GetDepthClass(), DepthClass::Bits8);
+    EXPECT_EQ(saved.GetPaletteIdent(), TPaletteIdent::pGray256);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(saved.GetRawPixel(x, y), static_cast<std::uint32_t>(x * 40 + y * 10)) << x << ", " << y;
+
+    const std::string png = (folder.Path() / "result.png").string();
+    dialog->Choice = QString::fromStdString(png);
+    form.ResultSaveToFileAsBitBtn->click();
+    EXPECT_EQ(GamaOf(png), 40000u);
 }
 
 TEST_F(Commands, CopyOfTheResultPastesBackAsTheSourceAndNoPictureKeepsTheSource) {

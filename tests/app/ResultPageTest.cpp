@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -398,6 +399,164 @@ TEST_F(WindowPipeline, ControlsFollowTheSourceAndThePalette) {
     EXPECT_FALSE(form.Result8BitRB->isEnabled());
     EXPECT_TRUE(form.InterferenceCB->isHidden());
     EXPECT_TRUE(form.SourceSizeLabel->text().isEmpty());
+}
+
+// A decimal as the edits show it, in the locale's notation.
+QString Shown(const char* decimal) { return QString::fromLatin1(decimal).replace('.', QLocale().decimalPoint()); }
+
+// With the aspect ratio kept, a size typed in either dimension, in pixels or in percent, moves
+// the other, each percentage taken of its own dimension; ticking the box brings the height back
+// to the width's percentage.
+TEST_F(WindowPipeline, KeepingTheAspectRatioCouplesTheDimensions) {
+    struct TStep {
+        QWidget* control;
+        const char* typed;  // nullptr: clicked
+        const char* widthPercent;
+        const char* widthPixels;
+        const char* heightPercent;
+        const char* heightPixels;
+    };
+    const TStep steps[] = {
+        {form.ResultWidthPixelsEdit, "100", "33.34", "100", "33.34", "66"},  // 100 of 300; 33.34 % of 200
+        {form.ResultHeightPixelsEdit, "50", "25", "75", "25", "50"},
+        {form.ResultKeepAspectRatioCB, nullptr, "25", "75", "25", "50"},  // off: nothing moves
+        {form.ResultHeightPercentEdit, "80", "25", "75", "80", "160"},
+        {form.ResultWidthPixelsEdit, "30", "10", "30", "80", "160"},
+        {form.ResultKeepAspectRatioCB, nullptr, "10", "30", "10", "20"},  // on: the width wins
+        {form.ResultHeightPercentEdit, "40", "40", "120", "40", "80"},
+    };
+    for (const TStep& step : steps) {
+        step.control->setFocus();
+        if (step.typed != nullptr)
+            static_cast<TSizeEdit*>(step.control)->setText(step.typed);
+        else
+            static_cast<QCheckBox*>(step.control)->click();
+        const std::string at = step.control->objectName().toStdString() + " " + (step.typed ? step.typed : "clicked");
+        EXPECT_EQ(form.ResultWidthPercentEdit->text(), Shown(step.widthPercent)) << at;
+        EXPECT_EQ(form.ResultWidthPixelsEdit->text(), step.widthPixels) << at;
+        EXPECT_EQ(form.ResultHeightPercentEdit->text(), Shown(step.heightPercent)) << at;
+        EXPECT_EQ(form.ResultHeightPixelsEdit->text(), step.heightPixels) << at;
+    }
+    form.ThreadStartTimerTimer();
+    EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 120);
+    EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetHeight(), 80);
+}
+
+// A new source empties the result and disables what acts on it until the next run has finished;
+// what acts on the source follows whether there is one.
+TEST_F(WindowPipeline, ANewSourceEmptiesTheResultAndSwitchesTheCommands) {
+    // The names of those enabled.
+    const auto enabled = [](const std::vector<QObject*>& controls) {
+        QStringList on;
+        for (const QObject* control : controls) {
+            const auto* widget = qobject_cast<const QWidget*>(control);
+            const auto* item = qobject_cast<const QAction*>(control);
+            if ((widget != nullptr && widget->isEnabled()) || (item != nullptr && item->isEnabled())) on << control->objectName();
+        }
+        return on.join(' ');
+    };
+    const auto all = [](const std::vector<QObject*>& controls) {
+        QStringList names;
+        for (const QObject* control : controls) names << control->objectName();
+        return names.join(' ');
+    };
+    const std::vector<QObject*> resultCommands = {form.FileSaveAsMainMenuItem, form.ResultSaveToFileAsBitBtn,
+                                                  form.CopyMenuItem, form.ResultSaveToClipboardBitBtn,
+                                                  form.FilePrintResultMainMenuItem};
+    const std::vector<QObject*> sourceControls = {
+        form.Result1BitRB, form.ResultPalette1BitComboBox, form.Result4BitRB, form.ResultPalette4BitComboBox,
+        form.Result8BitRB, form.ResultPalette8BitComboBox, form.Result24BitRB, form.ResultWidthPercentEdit,
+        form.ResultWidthPixelsEdit, form.ResultHeightPercentEdit, form.ResultHeightPixelsEdit,
+        form.ResultKeepAspectRatioCB, form.ResultStretchModeFastRB, form.ResultStretchModePreciseRB,
+        form.SharpenTrackBar, form.NoBorderRB, form.RectBorderRB, form.OvalBorderRB, form.FilePrintSourceMainMenuItem};
+    form.ThreadStartTimerTimer();
+    ASSERT_EQ(enabled(resultCommands), all(resultCommands));
+
+    TPixelGraphic other;
+    FillPhoto(other, 40, 30);
+    form.SourcePGImage->AssignPixelGraphic(&other);
+    form.UpdateControls(nullptr, true, true);
+    EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 0);
+    EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetHeight(), 0);
+    EXPECT_EQ(enabled(resultCommands), "");
+    EXPECT_EQ(enabled(sourceControls), all(sourceControls));
+    form.ThreadStartTimerTimer();
+    EXPECT_EQ(enabled(resultCommands), all(resultCommands));
+
+    form.SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
+    form.UpdateControls(nullptr, true, true);
+    EXPECT_EQ(enabled(resultCommands), "");
+    EXPECT_EQ(enabled(sourceControls), "");
+}
+
+// The interference box is offered when either extent shrinks from 2n + 1 to n, for a source of
+// at least 2 × 2.
+TEST(ResultPage, TheInterferenceBoxFollowsTheWidthAndTheHeight) {
+    struct TCase {
+        int width, height;
+        const char* widthPercent;
+        const char* heightPercent;
+        bool shown;
+    };
+    const TCase cases[] = {
+        {101, 80, "50", "50", true},  {100, 80, "50", "50", false}, {100, 81, "50", "50", true},
+        {101, 81, "50", "49", true},  {100, 81, "50", "49", false}, {3, 3, "50", "50", true},
+        {1, 3, "100", "50", false},   {3, 1, "50", "100", false},
+    };
+    for (const TCase& c : cases) {
+        SetDefaultSettings();
+        Language = LangEnglish;
+        AppSettings.KeepAspectRatio = false;
+        TPixelGraphic source;
+        FillPhoto(source, c.width, c.height);
+        TVNMainForm form;
+        form.FormCreate({});
+        form.SourcePGImage->AssignPixelGraphic(&source);
+        form.UpdateControls(nullptr, true, true);
+        for (auto [edit, percent] : {std::pair{form.ResultWidthPercentEdit, c.widthPercent}, std::pair{form.ResultHeightPercentEdit, c.heightPercent}}) {
+            edit->setFocus();
+            edit->setText(percent);
+        }
+        EXPECT_EQ(!form.InterferenceCB->isHidden(), c.shown) << c.width << " x " << c.height;
+        EXPECT_EQ(!form.InterferenceLabel->isHidden(), c.shown) << c.width << " x " << c.height;
+        form.StopProcessing();
+    }
+}
+
+// The weighting box stands beside the grey palettes alone, the dithering box beside every palette.
+TEST_F(WindowPipeline, TheMappingBoxesFollowThePalette) {
+    struct TCase {
+        QComboBox* combo;  // nullptr: the 24-bit radio
+        QRadioButton* depth;
+        const char* name;
+        bool weighting;
+        bool dithering;
+    };
+    const TCase cases[] = {
+        {form.ResultPalette1BitComboBox, form.Result1BitRB, "Black&White", true, true},
+        {form.ResultPalette4BitComboBox, form.Result4BitRB, "Gray 4", true, true},
+        {form.ResultPalette4BitComboBox, form.Result4BitRB, "Gray 16", true, true},
+        {form.ResultPalette4BitComboBox, form.Result4BitRB, "System Gray 4", true, true},
+        {form.ResultPalette4BitComboBox, form.Result4BitRB, "System 16", false, true},
+        {form.ResultPalette8BitComboBox, form.Result8BitRB, "Gray 236", true, true},
+        {form.ResultPalette8BitComboBox, form.Result8BitRB, "Gray 256", true, true},
+        {form.ResultPalette8BitComboBox, form.Result8BitRB, "Special 125", false, true},
+        {form.ResultPalette8BitComboBox, form.Result8BitRB, "Special 216 (CLUT)", false, true},
+        {form.ResultPalette8BitComboBox, form.Result8BitRB, "Special 252", false, true},
+        {form.ResultPalette8BitComboBox, form.Result8BitRB, "Optimized", false, true},
+        {nullptr, form.Result24BitRB, "True-Color", false, false},
+    };
+    for (const TCase& c : cases) {
+        if (c.combo != nullptr) {
+            c.combo->setFocus();
+            c.combo->setCurrentText(c.name);
+            ASSERT_EQ(c.combo->currentText(), c.name);
+        }
+        c.depth->setFocus();  // clicked, as a user does
+        c.depth->click();
+        EXPECT_EQ(!form.ResultRGBWeightingCB->isHidden(), c.weighting) << c.name;
+        EXPECT_EQ(!form.ResultDitheringCB->isHidden(), c.dithering) << c.name;
+    }
 }
 
 TEST(SaveHints, AtMostOneHintByFormatAndPicture) {

@@ -67,7 +67,7 @@ public:
 
 private:
     void Post() {
-        QTimer::singleShot(0, &form_, [this] {
+        QTimer::singleShot(0, &context_, [this] {
             if (!form_.Busy()) return;  // the run has ended
             ++reports_;
             onReport_(reports_);
@@ -78,6 +78,7 @@ private:
     }
     TVNMainForm& form_;
     std::function<void(int)> onReport_;
+    QObject context_;  // takes a call still posted along when this ends
     std::int64_t clock_ = TickCount() + 1000000;
     int reports_ = 0;
 };

@@ -131,6 +131,7 @@ void TPGImage::StopWorker() {
 void TPGImage::MarkPaintCopyStale() {
     paintCopyStale_ = true;
     liveBuild_ = 0;
+    progressReported_ = false;
     buildFailed_ = false;
 }
 
@@ -263,28 +264,38 @@ void TPGImage::ArrangePicBox(bool force) {
     }
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    bool rearrange = box_->width() != fit.width || box_->height() != fit.height;
+    // Without AutoScroll the layout is the same, but no bar shows and nothing scrolls.
+    const bool hBar = autoScroll_ && fit.hScrollBar, vBar = autoScroll_ && fit.vScrollBar;
+    // Ranges and the middle follow the viewport Qt gives, which a style may narrow beyond
+    // the bars by a spacing between them and the view.
+    const auto middle = [](std::int64_t extent, int view) { return static_cast<int>((extent - view) / 2); };
+    bool rearrange = box_->width() != fit.width || box_->height() != fit.height ||
+                     (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) != hBar ||
+                     (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) != vBar;
     if (rearrangeAlways_ || force) {
         rearrange = rearrange || box_->x() != fit.left || box_->y() != fit.top;
+        const QSize view = viewport()->size();
         if (center_)
-            rearrange = rearrange || (fit.hScrollBar && fit.hPosition != h->value()) || (fit.vScrollBar && fit.vPosition != v->value());
+            rearrange = rearrange || (hBar && middle(fit.width, view.width()) != h->value()) ||
+                        (vBar && middle(fit.height, view.height()) != v->value());
         else
             rearrange = rearrange || h->value() != 0 || v->value() != 0;
     }
     if (rearrange) {
         inArrange_ = true;
         const TScopeExit done([this] { inArrange_ = false; });
-        setHorizontalScrollBarPolicy(fit.hScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(fit.vScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        h->setRange(0, static_cast<int>(std::max<std::int64_t>(0, fit.left + fit.width - fit.viewWidth)));
-        v->setRange(0, static_cast<int>(std::max<std::int64_t>(0, fit.top + fit.height - fit.viewHeight)));
-        h->setPageStep(static_cast<int>(std::max<std::int64_t>(1, fit.viewWidth)));
-        v->setPageStep(static_cast<int>(std::max<std::int64_t>(1, fit.viewHeight)));
+        setHorizontalScrollBarPolicy(hBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(vBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        const QSize view = viewport()->size();
+        h->setRange(0, hBar ? static_cast<int>(std::max<std::int64_t>(0, fit.left + fit.width - view.width())) : 0);
+        v->setRange(0, vBar ? static_cast<int>(std::max<std::int64_t>(0, fit.top + fit.height - view.height())) : 0);
+        h->setPageStep(std::max(1, view.width()));
+        v->setPageStep(std::max(1, view.height()));
         h->setValue(0);
         v->setValue(0);
         if (center_) {
-            if (fit.hScrollBar) h->setValue(static_cast<int>(fit.hPosition));
-            if (fit.vScrollBar) v->setValue(static_cast<int>(fit.vPosition));
+            if (hBar) h->setValue(middle(fit.width, view.width()));
+            if (vBar) v->setValue(middle(fit.height, view.height()));
         }
         box_->setGeometry(static_cast<int>(fit.left) - h->value(), static_cast<int>(fit.top) - v->value(),
                           static_cast<int>(fit.width), static_cast<int>(fit.height));
@@ -388,6 +399,7 @@ bool TPGImage::UpdatePaintPixelGraphic() {
     if (!(keepOldPaintCopy_ && useThread_)) paintCopy_.reset();
     progressPhase_ = 1;
     progressPercent_ = 0;
+    progressReported_ = false;
     const TDisplayCopyPlan plan = PlanDisplayCopy(in);
     const int width = plan.boxSize ? boxWidth : pictureWidth_;
     const int height = plan.boxSize ? boxHeight : pictureHeight_;
@@ -452,6 +464,7 @@ void TPGImage::PaintPixelGraphicReady(std::unique_ptr<TPixelGraphic> copy) {
 void TPGImage::PaintProgress(int phase, int percent) {
     progressPhase_ = phase;
     progressPercent_ = percent;
+    progressReported_ = true;
     if (!progressClockVisible_) return;
     for (const QPoint origin : ClockOrigins(BoxRect(), progress5Clocks_)) viewport()->update(QRect(origin, QSize(15, 15)));
 }
@@ -514,12 +527,17 @@ void TPGImage::Paint(QPainter& painter, const QRegion& region) {
             buffer.setDevicePixelRatio(ratio);
             painter.drawImage(area.topLeft(), buffer);
         }
+        // The old copy kept on screen while its successor is built carries the build's clocks.
+        if (liveBuild_ != 0 && progressReported_) DrawProgressClock(painter, box);
         return;
     }
     DrawFramedRect(painter, box, picBoxFrameColor_, EffectivePicBoxColor());
-    if (progressClockVisible_ && !buildFailed_)
-        for (const QPoint origin : ClockOrigins(box, progress5Clocks_))
-            DrawOneClock(painter, origin, progressPhase_, progressPercent_, clockColors_);
+    if (!buildFailed_) DrawProgressClock(painter, box);
+}
+
+void TPGImage::DrawProgressClock(QPainter& painter, const TEdgeRect& box) const {
+    if (!progressClockVisible_) return;
+    for (const QPoint origin : ClockOrigins(box, progress5Clocks_)) DrawOneClock(painter, origin, progressPhase_, progressPercent_, clockColors_);
 }
 
 bool TPGImage::viewportEvent(QEvent* event) {
@@ -715,7 +733,7 @@ void TPGImage::SetPicBoxHint(const QString& hint) {
 
 void TPGImage::SetPicBoxParentShowHint(bool on) {
     box_->ParentShowHint = on;
-    if (on) box_->ShowHint = showHint_;
+    if (on) box_->ShowHint = GetShowHint();
     ApplyBoxHint();
 }
 
@@ -727,11 +745,43 @@ void TPGImage::SetPicBoxShowHint(bool on) {
 
 void TPGImage::SetShowHint(bool on) {
     showHint_ = on;
+    parentShowHint_ = false;
     if (box_->ParentShowHint) box_->ShowHint = on;
     ApplyBoxHint();
 }
 
-void TPGImage::ApplyBoxHint() { box_->setToolTip(box_->ShowHint ? box_->Hint : QString()); }
+bool TPGImage::GetShowHint() const {
+    if (!parentShowHint_) return showHint_;
+    // Qt shows every widget's tool tip: only a viewer this one stands on can say otherwise.
+    QWidget* parent = parentWidget();
+    if (parent != nullptr && dynamic_cast<TPGImage*>(parent) == nullptr) parent = parent->parentWidget();
+    const auto* viewer = dynamic_cast<const TPGImage*>(parent);
+    if (viewer == nullptr || (viewer != parentWidget() && viewer->viewport() != parentWidget())) return true;
+    return viewer->GetShowHint();
+}
+
+void TPGImage::SetParentShowHint(bool on) {
+    parentShowHint_ = on;
+    if (box_->ParentShowHint) box_->ShowHint = GetShowHint();
+    ApplyBoxHint();
+}
+
+void TPGImage::SetAutoScroll(bool on) {
+    if (on == autoScroll_) return;
+    autoScroll_ = on;
+    ArrangePicBox(true);
+}
+
+void TPGImage::contextMenuEvent(QContextMenuEvent* event) {
+    // Also reached from the box when the box has no menu of its own.
+    if (!popupMenu_) return QAbstractScrollArea::contextMenuEvent(event);
+    popupMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+// Whether the tip shows is decided when it is asked for (the box's event), as the parent's
+// switch may have changed since.
+void TPGImage::ApplyBoxHint() { box_->setToolTip(box_->Hint); }
 
 
 }  // namespace varnelo

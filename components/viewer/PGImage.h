@@ -235,9 +235,18 @@ public:
     void SetPicBoxPopupMenu(QMenu* menu) { box_->PopupMenu = menu; }
     std::int64_t GetPicBoxTag() const { return box_->Tag; }
     void SetPicBoxTag(std::int64_t tag) { box_->Tag = tag; }
-    // The viewer's own hint switch, which the box follows with PicBoxParentShowHint.
-    bool GetShowHint() const { return showHint_; }
+    // The viewer's own hint switch, which the box follows with PicBoxParentShowHint. Setting
+    // it turns ParentShowHint off; with ParentShowHint on, hints show as the parent shows them.
+    bool GetShowHint() const;
     void SetShowHint(bool on);
+    bool GetParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool on);
+    // Scroll bars where the box does not fit; off, nothing scrolls.
+    bool GetAutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool on);
+    // The menu of a right click on the viewer, and on the box when it has none of its own.
+    QMenu* GetPopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
     // The colour the box's empty frame is filled with.
     QColor EffectivePicBoxColor() const;
 
@@ -297,6 +306,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The paint pass over the region of the viewport.
     virtual void Paint(QPainter& painter, const QRegion& region);
 
@@ -309,6 +319,7 @@ private:
     void HookPixelGraphicEvents(TPixelGraphic& picture);
     void PaintPixelGraphicReady(std::unique_ptr<TPixelGraphic> copy);
     void PaintProgress(int phase, int percent);
+    void DrawProgressClock(QPainter& painter, const TEdgeRect& box) const;
     void StartBuild();
     void ChangeDisplaySetting();
     void ChangeDitherSetting();
@@ -340,6 +351,7 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     bool inArrange_ = false;
     int progressPhase_ = 1, progressPercent_ = 0;
+    bool progressReported_ = false;  // the live build has reported progress
     long double actualZoom_ = 1.0L;
     TFit fit_;
     std::vector<std::uint32_t> paintBuffer_;  // the pixels of the area being painted
@@ -376,6 +388,9 @@ private:
     bool useThread_ = true;
     long double zoomFactor_ = 1.0L;
     bool showHint_ = false;
+    bool parentShowHint_ = true;
+    bool autoScroll_ = true;
+    QPointer<QMenu> popupMenu_;
     QCursor picBoxCursor_;
 
     bool selection_ = false;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "ViewerFixture.h"
 #include "engine/color/StandardPalettes.h"
 #include "platform/Clock.h"
+#include "platform/HandOver.h"
 #include "platform/Screen.h"
 
 namespace varnelo {
@@ -358,6 +360,47 @@ TEST(PaintWorker, BuildsNumberTheirPhasesAndThrottleAcrossThem) {
         }
         EXPECT_EQ(phases, c.phases);
     }
+}
+
+// Eats the viewer's deliveries once told to, so that its build stays the live one.
+struct THoldDeliveries : QObject {
+    bool holding = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        TakeOver(event);
+        return holding && event->type() == TPaintReadyEvent::EventType();
+    }
+};
+
+TEST(PaintWorker, ProgressDrawsTheClocksOverTheKeptCopy) {
+    const ScreenDepth depth(8);
+    const QColor line(255, 0, 255);
+    auto viewer = MakeViewer(300, 200);
+    viewer->SetKeepOldPaintPixelGraphic(true);
+    viewer->SetStretch(TStretch::sAlways);
+    viewer->SetProgressClockLineColor(line);
+    viewer->SetPixelGraphic(PatternPicture(1500, 1000));
+    ASSERT_TRUE(WaitFor([&] {
+        viewer->viewport()->repaint();
+        return viewer->PaintPixelGraphic() != nullptr;
+    }));
+    THoldDeliveries hold;
+    viewer->installEventFilter(&hold);
+    hold.holding = true;
+    // The build starts with the clock held still, and reports once the clock has moved on.
+    SetTickCountOverride(1000);
+    viewer->SetPixelGraphic(PatternPicture(1500, 1000));
+    viewer->viewport()->repaint();
+    SetTickCountOverride(2000);
+    const QPoint centres[] = {{150, 100}, {12, 12}, {287, 12}, {12, 187}, {287, 187}};
+    QImage shown;
+    const bool drawn = WaitFor([&] {
+        shown = Shown(*viewer);
+        return std::all_of(std::begin(centres), std::end(centres), [&](QPoint c) { return shown.pixel(c) == line.rgb(); });
+    });
+    SetTickCountOverride(std::nullopt);
+    EXPECT_TRUE(drawn);
+    EXPECT_NE(viewer->PaintPixelGraphic(), nullptr);  // the old copy is still what shows around them
+    EXPECT_NE(shown.pixel(150, 50), line.rgb());
 }
 
 }  // namespace

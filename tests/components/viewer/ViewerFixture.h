@@ -17,13 +17,23 @@
 
 namespace varnelo::testing_viewer {
 
+// Scroll bars of 16 pixels; with a spacing, that many pixels between each bar and the view,
+// the frame drawn around the view alone, as some desktops draw them.
 class TSixteenPixelBars final : public QProxyStyle {
 public:
+    explicit TSixteenPixelBars(int spacing = 0) : spacing_(spacing) {}
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_ScrollBarExtent) return 16;
-        if (metric == PM_ScrollView_ScrollBarSpacing) return 0;
+        if (metric == PM_ScrollView_ScrollBarSpacing) return spacing_;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
+        if (hint == SH_ScrollView_FrameOnlyAroundContents) return spacing_ > 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    int spacing_;
 };
 
 inline QStyle* SixteenPixelStyle() {

@@ -362,12 +362,16 @@ TEST(PaintWorker, BuildsNumberTheirPhasesAndThrottleAcrossThem) {
     }
 }
 
-// Eats the viewer's deliveries once told to, so that its build stays the live one.
+// Eats the viewer's deliveries once told to, so that their build stays the live one, and
+// keeps the number of the build.
 struct THoldDeliveries : QObject {
     bool holding = false;
+    std::uint64_t held = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         TakeOver(event);
-        return holding && event->type() == TPaintReadyEvent::EventType();
+        if (!holding || event->type() != TPaintReadyEvent::EventType()) return false;
+        held = static_cast<TPaintReadyEvent*>(event)->Build;
+        return true;
     }
 };
 
@@ -378,7 +382,7 @@ TEST(PaintWorker, ProgressDrawsTheClocksOverTheKeptCopy) {
     viewer->SetKeepOldPaintPixelGraphic(true);
     viewer->SetStretch(TStretch::sAlways);
     viewer->SetProgressClockLineColor(line);
-    viewer->SetPixelGraphic(PatternPicture(1500, 1000));
+    viewer->SetPixelGraphic(PatternPicture(150, 100));
     ASSERT_TRUE(WaitFor([&] {
         viewer->viewport()->repaint();
         return viewer->PaintPixelGraphic() != nullptr;
@@ -386,20 +390,15 @@ TEST(PaintWorker, ProgressDrawsTheClocksOverTheKeptCopy) {
     THoldDeliveries hold;
     viewer->installEventFilter(&hold);
     hold.holding = true;
-    // The build starts with the clock held still, and reports once the clock has moved on.
-    SetTickCountOverride(1000);
-    viewer->SetPixelGraphic(PatternPicture(1500, 1000));
+    viewer->SetPixelGraphic(PatternPicture(150, 100));
     viewer->viewport()->repaint();
-    SetTickCountOverride(2000);
-    const QPoint centres[] = {{150, 100}, {12, 12}, {287, 12}, {12, 187}, {287, 187}};
-    QImage shown;
-    const bool drawn = WaitFor([&] {
-        shown = Shown(*viewer);
-        return std::all_of(std::begin(centres), std::end(centres), [&](QPoint c) { return shown.pixel(c) == line.rgb(); });
-    });
-    SetTickCountOverride(std::nullopt);
-    EXPECT_TRUE(drawn);
-    EXPECT_NE(viewer->PaintPixelGraphic(), nullptr);  // the old copy is still what shows around them
+    ASSERT_TRUE(WaitFor([&] { return hold.held != 0; }));
+    // Half of phase 2, as the build reports it: the minute hand points down.
+    QCoreApplication::postEvent(viewer.get(), new TPaintProgressEvent(hold.held, 2, 50));
+    const QImage shown = Shown(*viewer);
+    EXPECT_NE(viewer->PaintPixelGraphic(), nullptr);  // the old copy is what shows around the clocks
+    for (const QPoint c : {QPoint(150, 100), QPoint(12, 12), QPoint(287, 12), QPoint(12, 187), QPoint(287, 187)})
+        for (int dy = 0; dy < 7; ++dy) EXPECT_EQ(shown.pixel(c + QPoint(0, dy)), line.rgb()) << c.x() << "," << c.y() << " " << dy;
     EXPECT_NE(shown.pixel(150, 50), line.rgb());
 }
 

@@ -251,6 +251,12 @@ def regression_files():
     frame = next(s for s in jpeg_segments(baseline) if s[0] == 0xC0)
     baseline[frame[1] + 5:frame[1] + 9] = struct.pack(">HH", 65500, 65500)
     regression("huge_frame.jpg", bytes(baseline))
+    # A palette suggestion that claims 1,375,731,724 bytes in a file of 132: its length must not
+    # be allocated before the file is found too short.
+    ihdr = chunk(b"IHDR", struct.pack(">IIBBBBB", 61, 1, 8, 2, 0, 0, 0))
+    splt = struct.pack(">I", 1375731724) + b"sPLT" + b"colours\0\x08"
+    head = b"\x89PNG\r\n\x1a\n" + ihdr + splt
+    regression("splt_past_end.png", head + bytes((i * 29) % 256 for i in range(132 - len(head))))
 
 
 def main():

@@ -45,10 +45,15 @@ TPngBridge::TPngBridge(TDirection direction, TStream& stream, TPGWarningAction a
         png_set_user_limits(png_, DimensionMax, DimensionMax);
         png_set_chunk_cache_max(png_, ChunkCacheMax);
         png_set_chunk_malloc_max(png_, ChunkMallocMax);
-        // A picture's gamma is its gAMA chunk's alone: libpng lets sRGB, and an iCCP profile it
-        // recognises as sRGB, set the file gamma to 1 / 2.2 and the chromaticities as well.
-        static constexpr png_byte colourSpaceChunks[] = "sRGB\0iCCP";
-        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, colourSpaceChunks, 2);
+        // Every chunk but the ones below is skipped unread, in pieces of a small buffer: libpng
+        // would otherwise allocate the length a chunk declares before it finds the file too short
+        // (some chunks escape the chunk limit), or inflate a compressed text or profile. What is
+        // still read has a length fixed by its kind, or is the image data, which streams by rows.
+        // A picture's gamma is its gAMA chunk's alone, so sRGB and iCCP, which libpng would let
+        // set the file gamma to 1 / 2.2 and the chromaticities, are skipped as well.
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        static constexpr png_byte usedChunks[] = "gAMA\0bKGD\0sBIT\0cHRM\0hIST\0pHYs\0oFFs\0tIME";
+        png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, usedChunks, 8);
     } else {
         png_set_write_fn(png_, this, &OnWrite, &OnFlush);
     }

@@ -3,12 +3,15 @@
 // its format's own error.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,67 @@ TEST(FuzzRegression, EveryFoundInputLoadsOrIsRefused) {
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.string());
         LoadByContent(input);
+    }
+}
+
+// The most address space this process has held so far, from the kernel's own count.
+std::int64_t PeakAddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmPeak:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+    return -1;
+}
+
+struct TCost {
+    std::int64_t grown = -1;
+    std::int64_t picture = 0;
+};
+
+// What loading a file by content adds to the peak address space, beyond the picture's pixels,
+// measured in a child process so that no earlier load hides it.
+TCost CostOfLoading(const fs::path& path) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        TMemoryStream stream(Contents(path));
+        TCost cost;
+        const std::int64_t before = PeakAddressSpace();
+        {
+            TPixelGraphic picture;
+            picture.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+            try {
+                LoadFromStream(picture, stream);
+            } catch (const std::exception&) {
+            }
+            cost.picture = picture.ImageSize();
+        }
+        cost.grown = PeakAddressSpace() - before;
+        const bool written = write(channel[1], &cost, sizeof cost) == static_cast<ssize_t>(sizeof cost);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    TCost cost;
+    if (child < 0 || read(channel[0], &cost, sizeof cost) != static_cast<ssize_t>(sizeof cost)) cost = {};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return cost;
+}
+
+// No small file may make the reader allocate what the file cannot hold: whatever a seed or a
+// found input costs beyond the pixels of the picture it declares stays far below its claims.
+TEST(FuzzRegression, NoInputCostsMoreThanItsPicture) {
+    constexpr std::int64_t budget = std::int64_t{100} << 20;
+    std::vector<fs::path> inputs = FilesBelow(FuzzFolder() / "seeds");
+    const std::vector<fs::path> found = FilesBelow(FuzzFolder() / "regressions");
+    inputs.insert(inputs.end(), found.begin(), found.end());
+    ASSERT_GT(PeakAddressSpace(), 0);
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.string());
+        const TCost cost = CostOfLoading(input);
+        ASSERT_GE(cost.grown, 0);
+        EXPECT_LT(cost.grown - cost.picture, budget);
     }
 }
 

@@ -101,6 +101,7 @@ struct TCoding {
     int quality = 75;  // the library's default
     J_DCT_METHOD method = JDCT_ISLOW;
     J_COLOR_SPACE space = JCS_UNKNOWN;  // grey or RGB by the components
+    bool fullChroma = false;            // every component at full resolution
 };
 
 // The library's own encoding of width × height pixels of components samples each, rowOf(y)
@@ -122,6 +123,8 @@ Bytes EncodeRows(int width, int height, int components, TCoding coding, RowOf ro
     jpeg_set_quality(&info, coding.quality, TRUE);
     info.dct_method = coding.method;
     info.arith_code = coding.arithmetic;
+    if (coding.fullChroma)
+        for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     if (coding.progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
@@ -396,6 +399,31 @@ TEST_F(JpegSettings, HeaderClaimingMoreBlocksThanTheFileHoldsIsRefused) {
         SetFrameSize(file, 65500, 65500);
         EXPECT_EQ(InfoOf(file).Width, 65500);
         TPixelGraphic read;
+        EXPECT_EQ(ReadError(file, read), "JPG: The file is too short for its image size");
+        EXPECT_TRUE(read.GetEmpty());
+    }
+}
+
+// Every component's blocks count: a colour file with full-resolution chroma codes three times
+// the blocks of one component, and a file of several scans holds them all in memory at once.
+// A header claiming as many blocks as the file could hold for one component, but three times
+// that in all, is refused, in one scan or several.
+TEST_F(JpegSettings, HeaderClaimingMoreBlocksOverAllComponentsThanTheFileHoldsIsRefused) {
+    constexpr std::size_t padded = 30'000;
+    constexpr int side = 3840;  // 480 × 480 blocks a component, a picture of 44 MB
+    static_assert((side / 8) * (side / 8) <= 8 * padded && 3 * (side / 8) * (side / 8) > 8 * padded);
+    for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        Bytes file = EncodeRows(16, 16, 3, {.progressive = progressive, .fullChroma = true},
+                                [](int y) { return Bytes(48, static_cast<std::uint8_t>(y * 9)); });
+        // A comment right after the start of image fills the file up.
+        const std::size_t pad = padded - file.size();
+        Bytes comment = {0xFF, 0xFE, static_cast<std::uint8_t>((pad - 2) >> 8), static_cast<std::uint8_t>(pad - 2)};
+        comment.resize(pad);
+        file.insert(file.begin() + 2, comment.begin(), comment.end());
+        SetFrameSize(file, side, side);
+        TPixelGraphic read;
+        read.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
         EXPECT_EQ(ReadError(file, read), "JPG: The file is too short for its image size");
         EXPECT_TRUE(read.GetEmpty());
     }

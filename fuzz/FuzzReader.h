@@ -2,6 +2,7 @@
 // The body every reader's fuzz target shares: the header summary and the decoding of
 // one input, each of which may refuse the data with the engine's errors but nothing else.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,14 +14,23 @@
 
 namespace varnelo {
 
-// Reads the first and last stored byte of every row, so that a picture whose size and
-// memory disagree shows up under the address sanitizer.
+// Rows of a picture TouchPixels reads at most, spread evenly from the first to the last.
+inline constexpr int TouchedRows = 64;
+
+// Reads the first and last byte of the pixel memory and of a bounded sample of rows, the
+// last row among them, so that a picture whose size and memory disagree shows up under the
+// address sanitizer, and a tall picture costs no more than a short one.
 inline unsigned TouchPixels(const TPixelGraphic& graphic) {
     if (graphic.GetEmpty()) return 0;
-    unsigned sum = 0;
-    for (int y = 0; y < graphic.GetHeight(); ++y) {
+    const std::uint8_t* bits = graphic.Bits();
+    unsigned sum = bits[0] + bits[graphic.ImageSize() - 1];
+    const int height = graphic.GetHeight();
+    const int step = std::max(1, height / TouchedRows);
+    for (int y = 0;; y += step) {
+        if (y >= height - 1) y = height - 1;
         std::span<const std::uint8_t> row = graphic.ScanLine(y);
         sum += row.front() + row.back();
+        if (y == height - 1) break;
     }
     return sum;
 }

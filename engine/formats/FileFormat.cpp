@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/core/Errors.h"
+
 namespace varnelo {
 
 namespace {
@@ -76,6 +78,14 @@ TFileFormatWriter* FindWriter(const std::string& ext) {
     return nullptr;
 }
 
+void RefuseIfNotRegularFile(const std::filesystem::path& fileName) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
+    throw EStreamError(Localized({.de = "Datei kann nicht geöffnet werden: ", .en = "Cannot open file: "}) + fileName.string() +
+                       Localized({.de = " (keine reguläre Datei)", .en = " (not a regular file)"}));
+}
+
 bool GetFileFormatInfo(const std::filesystem::path& fileName, std::string& description, TFileInfo& info) {
     description.clear();
     info = TFileInfo{};
@@ -83,8 +93,7 @@ bool GetFileFormatInfo(const std::filesystem::path& fileName, std::string& descr
         const std::string name = fileName.string();
         const std::size_t separator = name.find_last_of("/\\:");
         if (name.empty() || separator == name.size() - 1) return false;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(fileName, error)) return false;
+        RefuseIfNotRegularFile(fileName);
         TFileStream stream(fileName, TFileMode::Read);
         TFileFormatReader* reader = FindReader(stream, ExtractExtensionLower(name));
         if (reader == nullptr) return false;

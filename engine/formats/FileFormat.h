@@ -90,6 +90,11 @@ TFileFormatReader* FindReader(TStream& stream, const std::string& ext);
 // The writer registered for ext (lower-cased), or nullptr.
 TFileFormatWriter* FindWriter(const std::string& ext);
 
+// Raises EStreamError, naming the file, when the name leads to something other than a regular
+// file (a folder, a pipe, a device, a socket), before anything opens it: opening a pipe waits
+// for some other program to write to it. A name that leads nowhere is left to the opening.
+void RefuseIfNotRegularFile(const std::filesystem::path& fileName);
+
 // The header summary of a file, for the dialogs. Never raises; false when no reader
 // was found or its GetInfo failed (values assigned before the failure stay).
 bool GetFileFormatInfo(const std::filesystem::path& fileName, std::string& description, TFileInfo& info);

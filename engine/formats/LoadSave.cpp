@@ -122,6 +122,7 @@ void LoadFromStreamByExtension(TPixelGraphic& picture, TStream& stream, const st
 void LoadFromStream(TPixelGraphic& picture, TStream& stream) { LoadFromStreamByExtension(picture, stream, {}); }
 
 void LoadFromFile(TPixelGraphic& picture, const std::filesystem::path& fileName) {
+    RefuseIfNotRegularFile(fileName);
     TFileStream stream(fileName, TFileMode::Read);
     LoadFromStreamByExtension(picture, stream, ExtractExtensionLower(fileName.string()));
 }

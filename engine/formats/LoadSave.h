@@ -60,6 +60,8 @@ ColorResolution ColorResolutionOf(DepthClass depth, TPaletteIdent ident);
 void LoadFromStreamByExtension(TPixelGraphic& picture, TStream& stream, const std::string& ext);
 // The data may be in any registered format.
 void LoadFromStream(TPixelGraphic& picture, TStream& stream);
+// Refuses a name that leads to no regular file before opening it (RefuseIfNotRegularFile); the
+// picture then stays as it was.
 void LoadFromFile(TPixelGraphic& picture, const std::filesystem::path& fileName);
 // A BMP file behind its 4-byte little-endian length, as WriteData stores it; the stream
 // ends up just behind the data whatever the reader consumed.

@@ -7,7 +7,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -248,6 +250,51 @@ TEST(Load, UnknownOrShortDataRaisesAndLeavesAnEmptyPicture) {
     changes = 0;
     EXPECT_THROW(LoadFromStream(picture, shortStream), std::exception);
     EXPECT_EQ(changes, 1);
+}
+
+// A name that leads to no regular file is refused, naming the file, before anything opens it:
+// a pipe would hold the caller until some other program writes to it. The picture keeps what it
+// showed, and the file summary of the dialogs finds nothing there.
+TEST(Load, WhatIsNoRegularFileIsRefusedUnopened) {
+    TTempFolder folder;
+    const fs::path pipe = folder / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Held open with bytes waiting, so that a reader that opened the pipe would neither wait
+    // nor leave them all there.
+    const int pipeEnd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipeEnd, 0);
+    const std::string waiting(64, 'B');
+    ASSERT_EQ(::write(pipeEnd, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+    const fs::path socket = folder / "socket.png";
+    const int socketEnd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socketEnd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink("/dev/zero", folder / "device.pcx");
+    fs::create_directory(folder / "folder.jpg");
+
+    TPixelGraphic picture;
+    Paint24(picture, 3, 2);
+    for (const char* name : {"pipe.bmp", "socket.png", "device.pcx", "folder.jpg"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = folder / name;
+        EXPECT_EQ(Message([&] { LoadFromFile(picture, path); }), "Cannot open file: " + path.string() + " (not a regular file)");
+        PGGermanMessages = true;
+        EXPECT_EQ(Message([&] { LoadFromFile(picture, path); }), "Datei kann nicht geöffnet werden: " + path.string() + " (keine reguläre Datei)");
+        PGGermanMessages = false;
+        EXPECT_EQ(picture.GetWidth(), 3);
+        std::string description = "left";
+        TFileInfo info;
+        EXPECT_FALSE(GetFileFormatInfo(path, description, info));
+        EXPECT_EQ(description, "");
+    }
+    std::string left(waiting.size() + 1, '\0');
+    EXPECT_EQ(::read(pipeEnd, left.data(), left.size()), static_cast<ssize_t>(waiting.size()));
+    ::close(pipeEnd);
+    ::close(socketEnd);
+    // A name that leads nowhere is the opening's to report.
+    EXPECT_EQ(Message([&] { LoadFromFile(picture, folder / "missing.bmp"); }),
+              "Cannot open file: " + (folder / "missing.bmp").string() + " (No such file or directory)");
 }
 
 TEST(Load, ReadDataRestoresWhatWriteDataStored) {

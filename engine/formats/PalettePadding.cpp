@@ -7,10 +7,18 @@ namespace varnelo {
 
 namespace {
 
+// A pass over every stored byte, with nothing in it for a fuzzer to steer by: its compares are
+// left untraced, so that the large pictures a fuzzer makes cost it what they cost a user.
+#if defined(__clang__)
+#define VARNELO_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define VARNELO_UNTRACED
+#endif
+
 // The highest palette index among the first width pixels stored from row on, from its bytes:
 // the bytes past the last pixel (a row's padding, the unused low bits of its last byte) are
 // not looked at.
-int HighestIndexOfRow(const std::uint8_t* row, std::int64_t width, DepthClass depth) {
+VARNELO_UNTRACED int HighestIndexOfRow(const std::uint8_t* row, std::int64_t width, DepthClass depth) {
     std::uint8_t most = 0, mostLow = 0, any = 0;
     switch (depth) {
         case DepthClass::Bits1: {

@@ -30,17 +30,18 @@ void ShowHelp(int language, int /*helpContext*/) {
     const QString fileName = QFileInfo(german ? HelpFileGerman : HelpFileEnglish).fileName();
     const auto file = FindHelpFile(fileName, HelpFolders());
     if (!file) {
-        MessageDlg(german ? QString::fromUtf8("Die Hilfedatei \"%1\" wurde nicht gefunden.\r\rGesucht in:\r%2")
-                                  .arg(fileName, HelpFolders().join('\r'))
-                          : QString("The help file \"%1\" was not found.\r\rLooked for in:\r%2")
-                                  .arg(fileName, HelpFolders().join('\r')),
+        MessageDlg(UiText({.de = "Die Hilfedatei \"%1\" wurde nicht gefunden.\r\rGesucht in:\r%2",
+                           .en = "The help file \"%1\" was not found.\r\rLooked for in:\r%2"},
+                          german)
+                       .arg(fileName, HelpFolders().join('\r')),
                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*file)))
-        MessageDlg(german ? QString::fromUtf8("Die Hilfedatei \"%1\" kann nicht angezeigt werden: "
-                                              "kein Browser gefunden.").arg(*file)
-                          : QString("The help file \"%1\" cannot be shown: no browser found.").arg(*file),
+        MessageDlg(UiText({.de = "Die Hilfedatei \"%1\" kann nicht angezeigt werden: kein Browser gefunden.",
+                           .en = "The help file \"%1\" cannot be shown: no browser found."},
+                          german)
+                       .arg(*file),
                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
 }
 

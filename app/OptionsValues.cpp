@@ -27,14 +27,13 @@ constexpr long double GammaMaximum = 10.0L;
 bool GammaInRange(long double gamma) { return gamma > 0.0L && gamma <= GammaMaximum; }
 
 // A value that failed the take-over: the text as it stood and what it should be.
-[[noreturn]] void RaiseBadValue(const QString& text, const char* english, const char* german) {
-    const QString what = QString::fromUtf8(GermanLanguage() ? german : english);
-    throw std::runtime_error(QStringLiteral("'%1': %2").arg(text, what).toStdString());
+[[noreturn]] void RaiseBadValue(const QString& text, TText what) {
+    throw std::runtime_error(QStringLiteral("'%1': %2").arg(text, UiText(what)).toStdString());
 }
 
-int CheckedInteger(const QString& text, TIntegerRange range, const char* english, const char* german) {
+int CheckedInteger(const QString& text, TIntegerRange range, TText what) {
     const std::optional<int> value = OptionInteger(text);
-    if (!value || !range.Contains(*value)) RaiseBadValue(text, english, german);
+    if (!value || !range.Contains(*value)) RaiseBadValue(text, what);
     return *value;
 }
 
@@ -99,18 +98,22 @@ TOptionsDialogValues OptionsFromSettings(const QLocale& locale) {
 void TakeOverOptions(const TOptionsDialogValues& values, const QLocale& locale) {
     // Everything is read and checked first, so that a bad value leaves every setting as it was.
     const TOptionsTexts& texts = values.Texts;
-    const int optPalSize = CheckedInteger(texts.OptPalSize, OptPalRange, "the palette size must be a whole number from 2 to 256",
-                                          "die Palettengröße muss eine ganze Zahl von 2 bis 256 sein");
-    const int quality = CheckedInteger(texts.JPEGQuality, QualityRange, "the JPEG quality must be a whole number from 0 to 100",
-                                       "die JPEG-Qualität muss eine ganze Zahl von 0 bis 100 sein");
+    const int optPalSize = CheckedInteger(texts.OptPalSize, OptPalRange,
+                                          {.de = "die Palettengröße muss eine ganze Zahl von 2 bis 256 sein",
+                                           .en = "the palette size must be a whole number from 2 to 256"});
+    const int quality = CheckedInteger(texts.JPEGQuality, QualityRange,
+                                       {.de = "die JPEG-Qualität muss eine ganze Zahl von 0 bis 100 sein",
+                                        .en = "the JPEG quality must be a whole number from 0 to 100"});
     const std::optional<long double> gamma = OptionFloat(texts.ScreenGamma, locale);
     if (!gamma || !GammaInRange(*gamma))
-        RaiseBadValue(texts.ScreenGamma, "the screen gamma must be a number above 0 up to 10",
-                      "das Bildschirm-Gamma muss eine Zahl über 0 bis 10 sein");
-    const int frameWidth = CheckedInteger(texts.FrameWidth, FrameRange, "the frame width must be a whole number from 2 to 1000",
-                                          "die Rahmenbreite muss eine ganze Zahl von 2 bis 1000 sein");
-    const int memWarning = CheckedInteger(texts.MemWarning, MemRange, "the memory warning must be a whole number from 1 to 1024",
-                                          "die Speicher-Warnung muss eine ganze Zahl von 1 bis 1024 sein");
+        RaiseBadValue(texts.ScreenGamma, {.de = "das Bildschirm-Gamma muss eine Zahl über 0 bis 10 sein",
+                                          .en = "the screen gamma must be a number above 0 up to 10"});
+    const int frameWidth = CheckedInteger(texts.FrameWidth, FrameRange,
+                                          {.de = "die Rahmenbreite muss eine ganze Zahl von 2 bis 1000 sein",
+                                           .en = "the frame width must be a whole number from 2 to 1000"});
+    const int memWarning = CheckedInteger(texts.MemWarning, MemRange,
+                                          {.de = "die Speicher-Warnung muss eine ganze Zahl von 1 bis 1024 sein",
+                                           .en = "the memory warning must be a whole number from 1 to 1024"});
 
     if (values.Language) Language = *values.Language;
     AppSettings.OptimizedPaletteSize = optPalSize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Settings.h"
+#include "platform/Language.h"
 
 namespace varnelo {
 
@@ -35,7 +36,7 @@ void FillPaletteCombos(TPaletteCombos& combos, int sourcePaletteCount, int indiv
                             : entry.Individual ? individualClass == depth
                             : entry.FromSource ? sourceClass == depth
                                                : true;
-        if (listed) combos.Items[depth] << QString::fromUtf8(german ? entry.NameGerman : entry.NameEnglish);
+        if (listed) combos.Items[depth] << UiText({.de = entry.NameGerman, .en = entry.NameEnglish}, german);
     }
     for (QStringList& items : combos.Items)
         std::sort(items.begin(), items.end(),

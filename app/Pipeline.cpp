@@ -11,6 +11,7 @@
 #include "engine/processing/Frame.h"
 #include "engine/processing/Quantize.h"
 #include "engine/processing/Resample.h"
+#include "platform/Language.h"
 
 namespace varnelo {
 
@@ -121,24 +122,24 @@ QString MemoryWarningText(std::int64_t need, bool german, const QLocale& locale)
     // Tenths of a MB, ties to the even tenth.
     const long double tenths = std::nearbyint(static_cast<long double>(need) / 1048576.0L * 10.0L);
     const QString mb = FloatToText(tenths * 0.1L, locale);
-    if (german)
-        return QString::fromUtf8("Der geschätzte Speicherbedarf für die Berechnung liegt bei ") + mb +
-               QString::fromUtf8(" MB. Bei der Anforderung von großen Speicherbereichen kann es zu "
-                                 "Verzögerungen kommen. Speicheranforderungen können auch fehlschlagen. "
-                                 "\r\rMöchten Sie trotzdem fortfahren?\r\r(Über das Optionen-Dialogfenster kann "
-                                 "festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)");
-    return "The estimated memory consumption for this calculation is " + mb +
-           " MB. It can take some time to allocate large amounts of memory. Memory allocations can also fail. "
-           "\r\rContinue anyway?\r\r(You can set the limit for this warning in the options dialog.)";
+    return UiText({.de = "Der geschätzte Speicherbedarf für die Berechnung liegt bei %1 MB. Bei der Anforderung von "
+                         "großen Speicherbereichen kann es zu Verzögerungen kommen. Speicheranforderungen können auch "
+                         "fehlschlagen. \r\rMöchten Sie trotzdem fortfahren?\r\r(Über das Optionen-Dialogfenster kann "
+                         "festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)",
+                   .en = "The estimated memory consumption for this calculation is %1 MB. It can take some time to "
+                         "allocate large amounts of memory. Memory allocations can also fail. \r\rContinue "
+                         "anyway?\r\r(You can set the limit for this warning in the options dialog.)"},
+                  german)
+        .arg(mb);
 }
 
 QString StageName(TStage stage, bool german) {
     switch (stage) {
-        case TStage::Stretching: return german ? "Strecken/schrumpfen" : "Stretching";
-        case TStage::Sharpening: return german ? QString::fromUtf8("Schärfen") : "Sharpening";
-        case TStage::Frame: return german ? "Rand bearbeiten" : "Border";
-        case TStage::OptimizedPalette: return german ? "Optimale Palette bestimmen" : "Create optimized palette";
-        case TStage::Mapping: return german ? "Auf Palette abbilden" : "Map to palette";
+        case TStage::Stretching: return UiText({.de = "Strecken/schrumpfen", .en = "Stretching"}, german);
+        case TStage::Sharpening: return UiText({.de = "Schärfen", .en = "Sharpening"}, german);
+        case TStage::Frame: return UiText({.de = "Rand bearbeiten", .en = "Border"}, german);
+        case TStage::OptimizedPalette: return UiText({.de = "Optimale Palette bestimmen", .en = "Create optimized palette"}, german);
+        case TStage::Mapping: return UiText({.de = "Auf Palette abbilden", .en = "Map to palette"}, german);
     }
     return {};
 }

@@ -69,9 +69,10 @@ QString MakeTempFileName() {
     const int fd = folder.isEmpty() ? -1 : ::mkstemp(name.data());
     if (fd < 0) {
         const int error = folder.isEmpty() ? ENOENT : errno;
-        throw std::runtime_error((GermanLanguage() ? "Temporäre Datei kann nicht angelegt werden: "
-                                                   : "Cannot create a temporary file: ") +
-                                 std::string(std::strerror(error)));
+        throw std::runtime_error(
+            UiText({.de = "Temporäre Datei kann nicht angelegt werden: %1", .en = "Cannot create a temporary file: %1"})
+                .arg(QString::fromLocal8Bit(std::strerror(error)))
+                .toStdString());
     }
     ::close(fd);
     return QFile::decodeName(name);

@@ -117,18 +117,16 @@ std::optional<TDamagedSettings> LoadSettings() {
 }
 
 QString DamagedSettingsText(const TDamagedSettings& damaged) {
-    const bool german = GermanLanguage();
     if (damaged.KeptAs.isEmpty())
-        return (german ? QString::fromUtf8("Die Einstellungsdatei \"%1\" kann weder gelesen noch beiseitegelegt werden. "
-                                           "Die Einstellungen beginnen mit ihren Vorgaben; Änderungen werden nicht gespeichert.")
-                       : QString("The settings file \"%1\" can neither be read nor moved aside. The settings start "
-                                 "from their defaults; changes will not be saved."))
+        return UiText({.de = "Die Einstellungsdatei \"%1\" kann weder gelesen noch beiseitegelegt werden. Die "
+                             "Einstellungen beginnen mit ihren Vorgaben; Änderungen werden nicht gespeichert.",
+                       .en = "The settings file \"%1\" can neither be read nor moved aside. The settings start from "
+                             "their defaults; changes will not be saved."})
             .arg(damaged.File);
-    return (german ? QString::fromUtf8("Die Einstellungsdatei \"%1\" kann nicht gelesen werden. Sie bleibt als \"%2\" "
-                                       "erhalten; die Einstellungen beginnen mit ihren Vorgaben und werden am Ende in eine "
-                                       "neue Datei geschrieben.")
-                   : QString("The settings file \"%1\" cannot be read. It is kept as \"%2\"; the settings start from "
-                             "their defaults and are written to a new file at the end."))
+    return UiText({.de = "Die Einstellungsdatei \"%1\" kann nicht gelesen werden. Sie bleibt als \"%2\" erhalten; die "
+                         "Einstellungen beginnen mit ihren Vorgaben und werden am Ende in eine neue Datei geschrieben.",
+                   .en = "The settings file \"%1\" cannot be read. It is kept as \"%2\"; the settings start from "
+                         "their defaults and are written to a new file at the end."})
         .arg(damaged.File, damaged.KeptAs);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clock.h"
+#include "platform/Language.h"
 
 namespace varnelo {
 
@@ -106,8 +107,8 @@ TVNJPEGPreviewForm::TVNJPEGPreviewForm(QWidget* parent) : QDialog(parent) {
 }
 
 QString JPEGTestStageText(TJPEGTestStage stage, bool german) {
-    if (stage == TJPEGTestStage::Writing) return german ? "Schreibe Test-Datei!" : "Writing test-file!";
-    return german ? "Lese Test-Datei!" : "Reading test-file!";
+    if (stage == TJPEGTestStage::Writing) return UiText({.de = "Schreibe Test-Datei!", .en = "Writing test-file!"}, german);
+    return UiText({.de = "Lese Test-Datei!", .en = "Reading test-file!"}, german);
 }
 
 TJPEGTestFigures RunJPEGTest(TVNJPEGPreviewForm& preview, const TPixelGraphic* result, const TJPEGTestChoice& choice,
@@ -158,12 +159,10 @@ TJPEGTestCaptions JPEGTestCaptions(const TJPEGTestFigures& figures, bool german,
     // To the thousandth of a kilobyte, a tie to the even thousandth.
     const double thousandths = std::nearbyint(static_cast<double>(figures.FileSize) / 1024.0 * 1000.0);
     const QString kilobytes = FloatToText(static_cast<long double>(thousandths * 0.001), locale);
-    if (german)
-        return {"Test der JPEG-Einstellungen", "Schreiben: " + seconds(figures.WriteMilliseconds) + " Sek.",
-                "Lesen: " + seconds(figures.ReadMilliseconds) + " Sek.",
-                QString::fromUtf8("Datei-Größe: ") + kilobytes + " KB."};
-    return {"Test of JPEG-settings", "Write: " + seconds(figures.WriteMilliseconds) + " sec.",
-            "Read: " + seconds(figures.ReadMilliseconds) + " sec.", "File-size: " + kilobytes + " KB."};
+    return {UiText({.de = "Test der JPEG-Einstellungen", .en = "Test of JPEG-settings"}, german),
+            UiText({.de = "Schreiben: %1 Sek.", .en = "Write: %1 sec."}, german).arg(seconds(figures.WriteMilliseconds)),
+            UiText({.de = "Lesen: %1 Sek.", .en = "Read: %1 sec."}, german).arg(seconds(figures.ReadMilliseconds)),
+            UiText({.de = "Datei-Größe: %1 KB.", .en = "File-size: %1 KB."}, german).arg(kilobytes)};
 }
 
 void ShowJPEGTestCaptions(TVNJPEGPreviewForm& preview, const TJPEGTestCaptions& captions) {

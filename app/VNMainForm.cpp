@@ -115,53 +115,52 @@ W* KeepsPlace(W* widget) {
 
 struct TCaption {
     const char* control;
-    const char* german;
-    const char* english;
+    TText text;
 };
 
 // Every caption that differs by language; the window's title, "In&fo...", the two "%"
 // labels and the separators read the same in both and stay as built.
 constexpr TCaption Captions[] = {
-    {"SourceTabSheet", "Quelle", "Source"},
-    {"SourceOpenBitBtn", "Datei &öffnen...", "O&pen file..."},
-    {"SourceLoadFromClipboardBitBtn", "Aus &Zwischenablage laden", "Load from &clipboard"},
-    {"ResultTabSheet", "Ergebnis", "Result"},
-    {"ResultWidthLabel", "Br&eite:", "&Width:"},
-    {"ResultWidthPixelsLabel", "Pixel", "pixels"},
-    {"ResultHeightLabel", "H&öhe:", "Hei&ght:"},
-    {"ResultHeightPixelsLabel", "Pixel", "pixel"},
-    {"ResultKeepAspectRatioCB", "&Seitenverhältnis beibehalten", "&Keep aspect-ratio"},
-    {"Result1BitRB", "&1 Bit (2 Farben)", "&1 bit (2 colors)"},
-    {"Result4BitRB", "&4 Bit (16 Farben)", "&4 bit (16 colors)"},
-    {"Result8BitRB", "&8 Bit (256 Farben)", "&8 bit (256 colors)"},
-    {"Result24BitRB", "&24 Bit (True Color)", "&24 bit (True Color)"},
-    {"ResultRGBWeightingCB", "RGB-&Wichtung", "RG&B-weighting"},
-    {"ResultDitheringCB", "Di&thering", "&Dithering"},
-    {"ResultPrecisionLabel", "Genauigkeit", "Precision"},
-    {"ResultStretchModePreciseRB", "&genau", "&precise"},
-    {"ResultStretchModeFastRB", "schne&ll", "fas&t"},
-    {"SharpenLabel", "Schär&fen", "&Sharpen"},
-    {"BorderLabel", "Rahmen", "Frame"},
-    {"NoBorderRB", "&keinen", "&none"},
-    {"RectBorderRB", "rechte&ckig", "re&ctangle"},
-    {"OvalBorderRB", "o&val", "o&val"},
-    {"InterferenceLabel", "Interferenz", "Interference"},
-    {"InterferenceCB", "&minimieren", "&minimize"},
-    {"ResultSaveToFileAsBitBtn", "Speichern &unter...", "Save &as..."},
-    {"ResultSaveToClipboardBitBtn", "In &Zwischenablage kopieren", "Copy to &clipboard"},
-    {"FileMainMenuItem", "&Datei", "&File"},
-    {"FileOpenMainMenuItem", "&Quelle öffnen...", "&Open source..."},
-    {"FileSaveAsMainMenuItem", "&Ergebnis speichern unter...", "&Save result as..."},
-    {"PaletteOpenMainMenuItem", "&Palette laden...", "&Load palette..."},
-    {"FilePrintSourceMainMenuItem", "Quelle &drucken...", "&Print source..."},
-    {"FilePrintResultMainMenuItem", "Ergebnis d&rucken...", "P&rint result..."},
-    {"EndMainMenuItem", "&Beenden", "E&xit"},
-    {"EditMainMenuItem", "&Bearbeiten", "&Edit"},
-    {"CopyMenuItem", "Ergebnis &Kopieren", "&Copy result"},
-    {"PasteMenuItem", "Als Quelle &Einfügen", "&Paste as source"},
-    {"OptionsMainMenuItem", "&Optionen...", "&Options..."},
-    {"HelpMainMenuItem", "&Hilfe", "&Help"},
-    {"HilfeInhaltMenuItem", "&Inhalt", "&Contents"},
+    {"SourceTabSheet", {.de = "Quelle", .en = "Source"}},
+    {"SourceOpenBitBtn", {.de = "Datei &öffnen...", .en = "O&pen file..."}},
+    {"SourceLoadFromClipboardBitBtn", {.de = "Aus &Zwischenablage laden", .en = "Load from &clipboard"}},
+    {"ResultTabSheet", {.de = "Ergebnis", .en = "Result"}},
+    {"ResultWidthLabel", {.de = "Br&eite:", .en = "&Width:"}},
+    {"ResultWidthPixelsLabel", {.de = "Pixel", .en = "pixels"}},
+    {"ResultHeightLabel", {.de = "H&öhe:", .en = "Hei&ght:"}},
+    {"ResultHeightPixelsLabel", {.de = "Pixel", .en = "pixel"}},
+    {"ResultKeepAspectRatioCB", {.de = "&Seitenverhältnis beibehalten", .en = "&Keep aspect-ratio"}},
+    {"Result1BitRB", {.de = "&1 Bit (2 Farben)", .en = "&1 bit (2 colors)"}},
+    {"Result4BitRB", {.de = "&4 Bit (16 Farben)", .en = "&4 bit (16 colors)"}},
+    {"Result8BitRB", {.de = "&8 Bit (256 Farben)", .en = "&8 bit (256 colors)"}},
+    {"Result24BitRB", {.de = "&24 Bit (True Color)", .en = "&24 bit (True Color)"}},
+    {"ResultRGBWeightingCB", {.de = "RGB-&Wichtung", .en = "RG&B-weighting"}},
+    {"ResultDitheringCB", {.de = "Di&thering", .en = "&Dithering"}},
+    {"ResultPrecisionLabel", {.de = "Genauigkeit", .en = "Precision"}},
+    {"ResultStretchModePreciseRB", {.de = "&genau", .en = "&precise"}},
+    {"ResultStretchModeFastRB", {.de = "schne&ll", .en = "fas&t"}},
+    {"SharpenLabel", {.de = "Schär&fen", .en = "&Sharpen"}},
+    {"BorderLabel", {.de = "Rahmen", .en = "Frame"}},
+    {"NoBorderRB", {.de = "&keinen", .en = "&none"}},
+    {"RectBorderRB", {.de = "rechte&ckig", .en = "re&ctangle"}},
+    {"OvalBorderRB", {.de = "o&val", .en = "o&val"}},
+    {"InterferenceLabel", {.de = "Interferenz", .en = "Interference"}},
+    {"InterferenceCB", {.de = "&minimieren", .en = "&minimize"}},
+    {"ResultSaveToFileAsBitBtn", {.de = "Speichern &unter...", .en = "Save &as..."}},
+    {"ResultSaveToClipboardBitBtn", {.de = "In &Zwischenablage kopieren", .en = "Copy to &clipboard"}},
+    {"FileMainMenuItem", {.de = "&Datei", .en = "&File"}},
+    {"FileOpenMainMenuItem", {.de = "&Quelle öffnen...", .en = "&Open source..."}},
+    {"FileSaveAsMainMenuItem", {.de = "&Ergebnis speichern unter...", .en = "&Save result as..."}},
+    {"PaletteOpenMainMenuItem", {.de = "&Palette laden...", .en = "&Load palette..."}},
+    {"FilePrintSourceMainMenuItem", {.de = "Quelle &drucken...", .en = "&Print source..."}},
+    {"FilePrintResultMainMenuItem", {.de = "Ergebnis d&rucken...", .en = "P&rint result..."}},
+    {"EndMainMenuItem", {.de = "&Beenden", .en = "E&xit"}},
+    {"EditMainMenuItem", {.de = "&Bearbeiten", .en = "&Edit"}},
+    {"CopyMenuItem", {.de = "Ergebnis &Kopieren", .en = "&Copy result"}},
+    {"PasteMenuItem", {.de = "Als Quelle &Einfügen", .en = "&Paste as source"}},
+    {"OptionsMainMenuItem", {.de = "&Optionen...", .en = "&Options..."}},
+    {"HelpMainMenuItem", {.de = "&Hilfe", .en = "&Help"}},
+    {"HilfeInhaltMenuItem", {.de = "&Inhalt", .en = "&Contents"}},
 };
 
 }  // namespace
@@ -522,7 +521,7 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
 void TVNMainForm::ApplyLanguage() {
     const bool german = GermanLanguage();
     for (const TCaption& caption : Captions) {
-        const QString text = QString::fromUtf8(german ? caption.german : caption.english);
+        const QString text = UiText(caption.text, german);
         QObject* control = findChild<QObject*>(QString::fromLatin1(caption.control));
         if (auto* page = qobject_cast<QWidget*>(control); page != nullptr && PageControl->indexOf(page) >= 0)
             PageControl->setTabText(PageControl->indexOf(page), text);

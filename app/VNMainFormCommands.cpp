@@ -45,47 +45,48 @@ QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result, b
     const TPaletteIdent ident = result.GetPaletteIdent();
     if (ext == "jpg" || ext == "jpeg" || ext == "jif") {
         if (depth == DepthClass::Bits24 || ident == pGray256) return {};
-        return german ? QString::fromUtf8(
-                            "Das JPG-Format eignet sich besonders für die Speicherung von True-Color Grafiken oder "
-                            "Grafiken mit 256 Graustufen. Um eine maximale Qualität zu erhalten sollten Sie daher auf "
-                            "der \"Ergebnis\"-Seite \"8 Bit (256 Farben), Grau 256\" bzw. \"24 Bit (True Color)\" "
-                            "wählen. Für die Speicherung von Grafiken mit bestimmten Paletten benutzen Sie besser ein "
-                            "anderes Dateiformat, z.B. BMP oder PNG.\r\rTrotzdem speichern?")
-                      : QString("The JPG-format is specially suited to save True-Color graphics or graphics with 256 "
-                                "shades of gray. You should select \"8 bit (256 colors), Gray 256\" or 24 bit (True "
-                                "Color)\" on the \"Result\"-page to achieve best quality. You should use another "
-                                "format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave anyway?");
+        return UiText({.de = "Das JPG-Format eignet sich besonders für die Speicherung von True-Color Grafiken oder "
+                         "Grafiken mit 256 Graustufen. Um eine maximale Qualität zu erhalten sollten Sie daher auf "
+                         "der \"Ergebnis\"-Seite \"8 Bit (256 Farben), Grau 256\" bzw. \"24 Bit (True Color)\" "
+                         "wählen. Für die Speicherung von Grafiken mit bestimmten Paletten benutzen Sie besser ein "
+                         "anderes Dateiformat, z.B. BMP oder PNG.\r\rTrotzdem speichern?",
+                   .en = "The JPG-format is specially suited to save True-Color graphics or graphics with 256 "
+                         "shades of gray. You should select \"8 bit (256 colors), Gray 256\" or 24 bit (True "
+                         "Color)\" on the \"Result\"-page to achieve best quality. You should use another "
+                         "format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave anyway?"},
+                  german);
     }
     if (ext == "ppm") {
         if (depth == DepthClass::Bits24) return {};
-        return german ? QString::fromUtf8(
-                            "Das PPM-Format eignet sich besonders für die Speicherung von True-Color Grafiken. Um eine "
-                            "maximale Qualität zu erhalten sollten Sie daher auf der \"Ergebnis\"-Seite \"24 Bit (True "
-                            "Color)\" wählen. Für die Speicherung von Grafiken mit bestimmten Paletten benutzen Sie "
-                            "besser ein anderes Dateiformat, z.B. BMP oder PNG.\r\rTrotzdem speichern?")
-                      : QString("The PPM-format is specially suited to save True-Color graphics. You should select 24 "
-                                "bit (True Color)\" on the \"Result\"-page to achieve best quality. You should use "
-                                "another format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave "
-                                "anyway?");
+        return UiText({.de = "Das PPM-Format eignet sich besonders für die Speicherung von True-Color Grafiken. Um eine "
+                         "maximale Qualität zu erhalten sollten Sie daher auf der \"Ergebnis\"-Seite \"24 Bit (True "
+                         "Color)\" wählen. Für die Speicherung von Grafiken mit bestimmten Paletten benutzen Sie "
+                         "besser ein anderes Dateiformat, z.B. BMP oder PNG.\r\rTrotzdem speichern?",
+                   .en = "The PPM-format is specially suited to save True-Color graphics. You should select 24 "
+                         "bit (True Color)\" on the \"Result\"-page to achieve best quality. You should use "
+                         "another format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave "
+                         "anyway?"},
+                  german);
     }
     if (ext == "pgm") {
         if (depth == DepthClass::Bits8 && ident == pGray256) return {};
-        return german ? QString::fromUtf8(
-                            "Das PGM-Format eignet sich besonders für die Speicherung von Grafiken mit 256 Graustufen. "
-                            "Um eine maximale Qualität zu erhalten sollten Sie daher auf der \"Ergebnis\"-Seite \"8 "
-                            "Bit (256 Farben), Grau 256\" wählen. Für die Speicherung von True-Color Grafiken oder "
-                            "Grafiken mit bestimmten Paletten benutzen Sie besser ein anderes Dateiformat.\r\rTrotzdem "
-                            "speichern?")
-                      : QString("The PGM-format is specially suited to save graphics with 256 shades of gray. You "
-                                "should select \"8 bit (256 colors), Gray 256\" on the \"Result\"-page to achieve best "
-                                "quality. You should use another format to save graphics with special palettes or "
-                                "True-Color graphics.\r\rSave anyway?");
+        return UiText({.de = "Das PGM-Format eignet sich besonders für die Speicherung von Grafiken mit 256 Graustufen. "
+                         "Um eine maximale Qualität zu erhalten sollten Sie daher auf der \"Ergebnis\"-Seite \"8 "
+                         "Bit (256 Farben), Grau 256\" wählen. Für die Speicherung von True-Color Grafiken oder "
+                         "Grafiken mit bestimmten Paletten benutzen Sie besser ein anderes Dateiformat.\r\rTrotzdem "
+                         "speichern?",
+                   .en = "The PGM-format is specially suited to save graphics with 256 shades of gray. You "
+                         "should select \"8 bit (256 colors), Gray 256\" on the \"Result\"-page to achieve best "
+                         "quality. You should use another format to save graphics with special palettes or "
+                         "True-Color graphics.\r\rSave anyway?"},
+                  german);
     }
     if (ext == "pbm") {
         if (depth == DepthClass::Bits1 && ident == pBlackWhite) return {};
-        return german ? QString::fromUtf8("Das PBM-Format eignet sich besonders für die Speicherung von Schwarz-Weiß "
-                                          "Grafiken.\r\rTrotzdem speichern?")
-                      : QString("The PBM-format is specially suited to save Black&&White graphics.\r\rSave anyway?");
+        return UiText({.de = "Das PBM-Format eignet sich besonders für die Speicherung von Schwarz-Weiß "
+                         "Grafiken.\r\rTrotzdem speichern?",
+                   .en = "The PBM-format is specially suited to save Black&&White graphics.\r\rSave anyway?"},
+                  german);
     }
     return {};
 }

@@ -63,15 +63,15 @@ void TVNMainForm::UpdateSourceLabels() {
         SourceColorLabel->clear();
         return;
     }
-    const bool german = GermanLanguage();
-    SourceSizeLabel->setText(QString(german ? "Breite: %1; " : "Width: %1; ").arg(source->GetWidth()) +
-                             QString::fromUtf8(german ? "Höhe: %1" : "Height: %1").arg(source->GetHeight()));
+    SourceSizeLabel->setText(UiText({.de = "Breite: %1; Höhe: %2", .en = "Width: %1; Height: %2"})
+                                 .arg(source->GetWidth())
+                                 .arg(source->GetHeight()));
     const int bits = source->GetBitsPerPixel();
-    QString colors = QString(german ? "Bits pro Pixel: %1; Max. Farben: %2" : "Bits per pixel: %1; Max. colors: %2")
+    QString colors = UiText({.de = "Bits pro Pixel: %1; Max. Farben: %2", .en = "Bits per pixel: %1; Max. colors: %2"})
                          .arg(bits)
                          .arg(std::int64_t{1} << bits);
     if (source->GetDepthClass() != DepthClass::Bits24)
-        colors += QString(german ? "; Paletteneinträge: %1" : "; Palette-entries: %1").arg(source->GetPaletteCount());
+        colors += UiText({.de = "; Paletteneinträge: %1", .en = "; Palette-entries: %1"}).arg(source->GetPaletteCount());
     SourceColorLabel->setText(colors);
 }
 

@@ -113,9 +113,8 @@ void TVNMainForm::ProcessingProgress(int step, int max, bool& abort) {
 
 void TVNMainForm::SetStatus(TProcessingState state, int step, int max) {
     if (max == 0) max = 1;
-    const bool german = GermanLanguage();
     if (state == TProcessingState::stBusy) {
-        StatusBar->SetPanelText(0, german ? QString::fromUtf8("BESCHÄFTIGT") : "BUSY");
+        StatusBar->SetPanelText(0, UiText({.de = "BESCHÄFTIGT", .en = "BUSY"}));
         const int percent = static_cast<int>(static_cast<std::int64_t>(step) * 100 / max);
         StatusBar->SetPanelText(1, QString::number(percent) + '%');
         const std::int64_t tick = TickCount();
@@ -128,8 +127,8 @@ void TVNMainForm::SetStatus(TProcessingState state, int step, int max) {
         StatusBar->SetPanelText(3, FStageText);
         return;
     }
-    StatusBar->SetPanelText(0, state == TProcessingState::stReady ? (german ? "FERTIG" : "READY")
-                                                                  : (german ? "WARTE" : "WAITING"));
+    StatusBar->SetPanelText(0, state == TProcessingState::stReady ? UiText({.de = "FERTIG", .en = "READY"})
+                                                                  : UiText({.de = "WARTE", .en = "WAITING"}));
     for (int panel = 1; panel < TStatusBar::PanelCount; ++panel) StatusBar->SetPanelText(panel, QString());
     UpdateQualityHint();
 }
@@ -141,8 +140,8 @@ void TVNMainForm::UpdateQualityHint() {
     const bool better = picture != nullptr && static_cast<int>(picture->GetDepthClass()) > DisplayDepthClass &&
                         picture->GetWidth() > 0 && picture->GetHeight() > 0;
     StatusBar->SetPanelText(3, !better ? QString()
-                               : GermanLanguage() ? QString::fromUtf8("Bildqualität ist besser als angezeigt!")
-                                                  : "Quality of picture is better than displayed!");
+                                       : UiText({.de = "Bildqualität ist besser als angezeigt!",
+                                                 .en = "Quality of picture is better than displayed!"}));
 }
 
 }  // namespace varnelo

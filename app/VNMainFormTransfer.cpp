@@ -81,8 +81,7 @@ void TVNMainForm::FilePrintSourceMainMenuItemClick() { PrintPicture(*SourcePGIma
 void TVNMainForm::FilePrintResultMainMenuItemClick() { PrintPicture(*ResultPGImage); }
 
 void TVNMainForm::PaletteOpenMainMenuItemClick() {
-    PalettePGOpenDialog->Title = GermanLanguage() ? QString::fromUtf8("Individuelle Palette laden")
-                                                  : QString("Load individual palette");
+    PalettePGOpenDialog->Title = UiText({.de = "Individuelle Palette laden", .en = "Load individual palette"});
     if (!PalettePGOpenDialog->Execute(this)) return;
     auto palette = std::make_unique<TPixelGraphic>();
     LoadFromFile(*palette, QFile::encodeName(PalettePGOpenDialog->FileName).toStdString());
@@ -91,7 +90,7 @@ void TVNMainForm::PaletteOpenMainMenuItemClick() {
     palette->SetHeight(0);
     const int count = palette->GetPaletteCount();
     if (count < 1 || count > 256) {
-        ShowMessage(GermanLanguage() ? "Keine Palette!" : "No Palette!");
+        ShowMessage(UiText({.de = "Keine Palette!", .en = "No Palette!"}));
         return;
     }
     IndividualPalette = std::move(palette);

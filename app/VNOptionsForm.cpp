@@ -40,47 +40,46 @@ QWidget* Page(const char* name, QTabWidget* pages) {
 // One caption in both languages; the control is found by its name.
 struct TOptionsCaption {
     const char* control;
-    const char* german;
-    const char* english;
+    TText text;
 };
 
 constexpr TOptionsCaption OptionsCaptions[] = {
-    {"CancelButton", "Abbruch", "Cancel"},
-    {"LangTabSheet", "Sprache/Language", "Language/Sprache"},
-    {"OptionsEnglishRB", "Englisch/English", "English/Englisch"},
-    {"OptionsDeutschRB", "Deutsch/German", "German/Deutsch"},
-    {"MemTabSheet", "Speicher-Warnung", "Memory warning"},
+    {"CancelButton", {.de = "Abbruch", .en = "Cancel"}},
+    {"LangTabSheet", {.de = "Sprache/Language", .en = "Language/Sprache"}},
+    {"OptionsEnglishRB", {.de = "Englisch/English", .en = "English/Englisch"}},
+    {"OptionsDeutschRB", {.de = "Deutsch/German", .en = "German/Deutsch"}},
+    {"MemTabSheet", {.de = "Speicher-Warnung", .en = "Memory warning"}},
     {"MemLabel", "Warnung anzeigen, wenn der Speicherbedarf für eine Berechnung voraussichtlich größer ist als:",
      "Display warning if the memory needed for a calculation is probably more than:"},
-    {"OptPalTabSheet", "Optimierte Palette", "Optimized palette"},
-    {"OptPalSizeLabel", "Größe:", "Size:"},
-    {"OptPalEntriesLabel", "Einträge", "Entries"},
-    {"OptPalIncludeSysColCB", "16 Windows Systemfarben einbeziehen", "Include 16 Windows system-colors"},
-    {"SearchPalTabSheet", "Suche in unbekannten Paletten", "Search in unknown palettes"},
-    {"SearchColorPreciseRB", "Genau", "Precise"},
-    {"SearchColorFastRB", "Schnell", "Fast"},
-    {"JPEGTabSheet", "JPEG-Dateiformat", "JPEG-file-format"},
-    {"JPEGWLabel", "Schreiben", "Write"},
-    {"JPEGWIntFastRB", "Integer, schnell", "Integer, fast"},
-    {"JPEGRIntFastRB", "Integer, schnell", "Integer, fast"},
-    {"JPEGWIntPreciseRB", "Integer, genau", "Integer, precise"},
-    {"JPEGRIntPreciseRB", "Integer, genau", "Integer, precise"},
-    {"JPEGWFloatRB", "Fließkomma", "Float"},
-    {"JPEGRFloatRB", "Fließkomma", "Float"},
-    {"JPEGWQualityLabel", "Qualität (0...100)", "Quality (0...100)"},
-    {"JPEGRLabel", "Lesen", "Read"},
-    {"JPEGPrevButton", "Testen...", "Test..."},
-    {"PNGTabSheet", "PNG-Dateiformat", "PNG-file-format"},
-    {"PNGGammaCorrectionOnReadCB", "Gamma-Korrektur beim Lesen", "Gamma-correction on read"},
-    {"PNGWriteGammaCB", "Gamma-Wert in Datei schreiben", "Write gamma to file"},
-    {"ScreenGammaLabel", "Bidschirm-Gamma:", "Screen-gamma:"},
-    {"PXMTabSheet", "PBM, PGM, PPM-Dateiformate", "PBM, PGM, PPM-file-formats"},
-    {"PXMBinaryRB", "Binäre Dateien schreiben", "Write binary files"},
-    {"PXMASCIIRB", "ASCII Dateien schreiben", "Write ASCII files"},
-    {"FrameTabSheet", "Rahmen", "Frame"},
-    {"FrameSizeLabel", "Breite:", "Width:"},
-    {"FrameChooseColorBtn", "Wählen...", "Choose..."},
-    {"FrameColorLabel", "Farbe:", "Color:"},
+    {"OptPalTabSheet", {.de = "Optimierte Palette", .en = "Optimized palette"}},
+    {"OptPalSizeLabel", {.de = "Größe:", .en = "Size:"}},
+    {"OptPalEntriesLabel", {.de = "Einträge", .en = "Entries"}},
+    {"OptPalIncludeSysColCB", {.de = "16 Windows Systemfarben einbeziehen", .en = "Include 16 Windows system-colors"}},
+    {"SearchPalTabSheet", {.de = "Suche in unbekannten Paletten", .en = "Search in unknown palettes"}},
+    {"SearchColorPreciseRB", {.de = "Genau", .en = "Precise"}},
+    {"SearchColorFastRB", {.de = "Schnell", .en = "Fast"}},
+    {"JPEGTabSheet", {.de = "JPEG-Dateiformat", .en = "JPEG-file-format"}},
+    {"JPEGWLabel", {.de = "Schreiben", .en = "Write"}},
+    {"JPEGWIntFastRB", {.de = "Integer, schnell", .en = "Integer, fast"}},
+    {"JPEGRIntFastRB", {.de = "Integer, schnell", .en = "Integer, fast"}},
+    {"JPEGWIntPreciseRB", {.de = "Integer, genau", .en = "Integer, precise"}},
+    {"JPEGRIntPreciseRB", {.de = "Integer, genau", .en = "Integer, precise"}},
+    {"JPEGWFloatRB", {.de = "Fließkomma", .en = "Float"}},
+    {"JPEGRFloatRB", {.de = "Fließkomma", .en = "Float"}},
+    {"JPEGWQualityLabel", {.de = "Qualität (0...100)", .en = "Quality (0...100)"}},
+    {"JPEGRLabel", {.de = "Lesen", .en = "Read"}},
+    {"JPEGPrevButton", {.de = "Testen...", .en = "Test..."}},
+    {"PNGTabSheet", {.de = "PNG-Dateiformat", .en = "PNG-file-format"}},
+    {"PNGGammaCorrectionOnReadCB", {.de = "Gamma-Korrektur beim Lesen", .en = "Gamma-correction on read"}},
+    {"PNGWriteGammaCB", {.de = "Gamma-Wert in Datei schreiben", .en = "Write gamma to file"}},
+    {"ScreenGammaLabel", {.de = "Bidschirm-Gamma:", .en = "Screen-gamma:"}},
+    {"PXMTabSheet", {.de = "PBM, PGM, PPM-Dateiformate", .en = "PBM, PGM, PPM-file-formats"}},
+    {"PXMBinaryRB", {.de = "Binäre Dateien schreiben", .en = "Write binary files"}},
+    {"PXMASCIIRB", {.de = "ASCII Dateien schreiben", .en = "Write ASCII files"}},
+    {"FrameTabSheet", {.de = "Rahmen", .en = "Frame"}},
+    {"FrameSizeLabel", {.de = "Breite:", .en = "Width:"}},
+    {"FrameChooseColorBtn", {.de = "Wählen...", .en = "Choose..."}},
+    {"FrameColorLabel", {.de = "Farbe:", .en = "Color:"}},
 };
 
 // The three radio buttons of a DCT method: integer fast 1, integer precise 0, floating point 2.
@@ -287,9 +286,9 @@ void TVNOptionsForm::BuildPages() {
 
 void TVNOptionsForm::ApplyLanguage(int language) {
     const bool german = language == LangGerman;
-    setWindowTitle(german ? "Optionen" : "Options");
+    setWindowTitle(UiText({.de = "Optionen", .en = "Options"}, german));
     for (const TOptionsCaption& caption : OptionsCaptions) {
-        const QString text = QString::fromUtf8(german ? caption.german : caption.english);
+        const QString text = UiText(caption.text, german);
         QWidget* control = findChild<QWidget*>(QString::fromLatin1(caption.control));
         if (const int page = OptionsPageControl->indexOf(control); control != nullptr && page >= 0)
             OptionsPageControl->setTabText(page, text);

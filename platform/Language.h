@@ -2,6 +2,9 @@
 // The user-interface language of the application's own texts.
 
 #include <QLocale>
+#include <QString>
+
+#include "engine/core/Text.h"
 
 namespace varnelo {
 
@@ -12,6 +15,11 @@ inline constexpr int LangEnglish = 9;
 inline int Language = LangEnglish;
 
 inline bool GermanLanguage() { return Language == LangGerman; }
+
+// The application's form of a text: German when german, else English.
+inline QString UiText(TText text, bool german) { return QString::fromUtf8(text.In(german)); }
+// The same in the current Language.
+inline QString UiText(TText text) { return UiText(text, GermanLanguage()); }
 
 // 7 for a German locale, 9 for every other.
 int LanguageOfLocale(const QLocale& locale);

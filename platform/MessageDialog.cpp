@@ -20,21 +20,20 @@ namespace {
 struct TButtonInfo {
     TMsgDlgBtn button;
     const char* name;
-    const char* german;
-    const char* english;
+    TText Caption;
     TModalResult result;
 };
 
 constexpr TButtonInfo ButtonTable[] = {
-    {TMsgDlgBtn::mbYes, "Yes", "&Ja", "&Yes", TModalResult::mrYes},
-    {TMsgDlgBtn::mbNo, "No", "&Nein", "&No", TModalResult::mrNo},
-    {TMsgDlgBtn::mbOK, "OK", "OK", "OK", TModalResult::mrOK},
-    {TMsgDlgBtn::mbCancel, "Cancel", "Abbruch", "Cancel", TModalResult::mrCancel},
-    {TMsgDlgBtn::mbAbort, "Abort", "Abbruch", "Abort", TModalResult::mrAbort},
-    {TMsgDlgBtn::mbRetry, "Retry", "&Wiederholen", "&Retry", TModalResult::mrRetry},
-    {TMsgDlgBtn::mbIgnore, "Ignore", "&Ignorieren", "&Ignore", TModalResult::mrIgnore},
-    {TMsgDlgBtn::mbAll, "All", "&Alle", "&All", TModalResult::mrAll},
-    {TMsgDlgBtn::mbHelp, "Help", "&Hilfe", "&Help", TModalResult::mrNone},
+    {TMsgDlgBtn::mbYes, "Yes", {.de = "&Ja", .en = "&Yes"}, TModalResult::mrYes},
+    {TMsgDlgBtn::mbNo, "No", {.de = "&Nein", .en = "&No"}, TModalResult::mrNo},
+    {TMsgDlgBtn::mbOK, "OK", {.de = "OK", .en = "OK"}, TModalResult::mrOK},
+    {TMsgDlgBtn::mbCancel, "Cancel", {.de = "Abbruch", .en = "Cancel"}, TModalResult::mrCancel},
+    {TMsgDlgBtn::mbAbort, "Abort", {.de = "Abbruch", .en = "Abort"}, TModalResult::mrAbort},
+    {TMsgDlgBtn::mbRetry, "Retry", {.de = "&Wiederholen", .en = "&Retry"}, TModalResult::mrRetry},
+    {TMsgDlgBtn::mbIgnore, "Ignore", {.de = "&Ignorieren", .en = "&Ignore"}, TModalResult::mrIgnore},
+    {TMsgDlgBtn::mbAll, "All", {.de = "&Alle", .en = "&All"}, TModalResult::mrAll},
+    {TMsgDlgBtn::mbHelp, "Help", {.de = "&Hilfe", .en = "&Help"}, TModalResult::mrNone},
 };
 
 const TButtonInfo& InfoOf(TMsgDlgBtn button) { return ButtonTable[static_cast<int>(button)]; }
@@ -66,21 +65,17 @@ void MakeTransientForActiveWindow(QWidget& box) {
 }
 
 QString MessageDialogTitle(TMsgDlgType kind) {
-    const bool german = GermanLanguage();
     switch (kind) {
-        case TMsgDlgType::mtWarning: return german ? "Warnung" : "Warning";
-        case TMsgDlgType::mtError: return german ? "Fehler" : "Error";
+        case TMsgDlgType::mtWarning: return UiText({.de = "Warnung", .en = "Warning"});
+        case TMsgDlgType::mtError: return UiText({.de = "Fehler", .en = "Error"});
         case TMsgDlgType::mtInformation: return "Information";
-        case TMsgDlgType::mtConfirmation: return german ? QString::fromUtf8("Bestätigung") : "Confirmation";
+        case TMsgDlgType::mtConfirmation: return UiText({.de = "Bestätigung", .en = "Confirmation"});
         case TMsgDlgType::mtCustom: break;
     }
     return QGuiApplication::applicationDisplayName();
 }
 
-QString MessageButtonCaption(TMsgDlgBtn button) {
-    const TButtonInfo& info = InfoOf(button);
-    return QString::fromUtf8(GermanLanguage() ? info.german : info.english);
-}
+QString MessageButtonCaption(TMsgDlgBtn button) { return UiText(InfoOf(button).Caption); }
 
 QString MessageLabelText(const QString& text) {
     QString shown;

@@ -196,7 +196,7 @@ std::vector<QString> TPGOpenDialog::InfoLines() const {
                              .arg(info_.Height)
                              .arg(QString::fromStdString(info_.Colors))
                              .arg(info_.BitsPerPixel)
-                             .arg(PGGermanMessages ? "Bit" : "bit");
+                             .arg(QString::fromStdString(Localized({.de = "Bit", .en = "bit"})));
     for (const QString& line : {QString::fromStdString(infoDescription_), QString::fromStdString(info_.Detail), QString::fromStdString(info_.Extra), size})
         if (!line.isEmpty()) lines.push_back(line);
     return lines;

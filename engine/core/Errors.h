@@ -1,26 +1,15 @@
 #pragma once
 // The engine's errors. Every message exists in German and English; the language is
-// chosen when the error is raised, by PGGermanMessages.
+// chosen when the error is raised, by PGGermanMessages (Text.h).
 
-#include <atomic>
 #include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/Text.h"
+
 namespace varnelo {
-
-// Selects the German form of the engine's texts.
-inline std::atomic<bool> PGGermanMessages{false};
-
-// A text in both languages, written where it is used.
-struct TText {
-    const char* de;
-    const char* en;
-};
-
-// The text in the language PGGermanMessages selects now.
-inline std::string Localized(TText text) { return PGGermanMessages ? text.de : text.en; }
 
 class EPixelGraphic : public std::exception {
 public:

@@ -33,17 +33,16 @@ std::string ClassName(const TFileFormatWriter& writer) {
 }
 
 std::string CannotSaveText(const TFileFormatWriter& writer, ColorResolution current) {
-    return PGGermanMessages ? "Die Grafik kann nicht mit der augenblicklichen Farbauflösung (" + ResolutionName(current) + ") in eine " +
-                                  writer.Description + " Datei gespeichert werden"
-                            : "The graphic cannot be saved with to a " + writer.Description + " file the current color resolution (" +
-                                  ResolutionName(current) + ")";
+    return Localized({.de = "Die Grafik kann nicht mit der augenblicklichen Farbauflösung (%1) in eine %2 Datei gespeichert werden",
+                      .en = "The graphic cannot be saved with to a %2 file the current color resolution (%1)"},
+                     {ResolutionName(current), writer.Description});
 }
 
 std::string WarningText(const TFileFormatWriter& writer, ColorResolution current, ColorResolution target) {
-    return PGGermanMessages ? CannotSaveText(writer, current) + ".\r\rDie Grafik wird mit einer anderen Auflösung (" +
-                                  ResolutionName(target) + ") gespeichert."
-                            : CannotSaveText(writer, current) + ".\r\rThe graphic will be saved with a different color resolution (" +
-                                  ResolutionName(target) + ").";
+    return CannotSaveText(writer, current) +
+           Localized({.de = ".\r\rDie Grafik wird mit einer anderen Auflösung (%1) gespeichert.",
+                      .en = ".\r\rThe graphic will be saved with a different color resolution (%1)."},
+                     {ResolutionName(target)});
 }
 
 // A copy of picture in the target resolution, reporting through the picture's progress events.

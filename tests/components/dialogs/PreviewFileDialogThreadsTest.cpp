@@ -27,6 +27,7 @@
 #include "platform/Language.h"
 #include "platform/Screen.h"
 #include "tests/TempFolder.h"
+#include "tests/components/ClockPixels.h"
 
 namespace varnelo {
 namespace {
@@ -488,6 +489,34 @@ TEST_F(DialogTest, ClockHandsEndOnePixelShortOfTheirEndPoints) {
         }));
     });
     EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace varnelo
+
+namespace varnelo {
+namespace {
+
+// The clock shows the phase and percent of the report, as the worker posts it, over the
+// preview, in the dialog's own colours.
+TEST_F(DialogTest, ClockHandsShowThePhaseAndPercentOfTheReport) {
+    SavePicture(folder / "small.png", 30, 20, 0x808080);
+    TPGOpenDialog dialog;
+    dialog.InitialDir = Q(folder.Path());
+    ASSERT_NE(dialog.ProgressClockLineColor, dialog.ProgressClockBkColor);
+    RunDialog(dialog, [&](QFileDialog& window) {
+        auto* box = window.findChild<QWidget*>("PreviewBox");
+        Select(window, folder / "small.png");
+        ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
+        // Phase 2 at 50 %, for whichever build the selection is.
+        for (std::uint64_t build = 1; build <= 64; ++build)
+            QCoreApplication::postEvent(&dialog, new TPGPreviewProgressEvent(build, 2, 0, 50));
+        QCoreApplication::sendPostedEvents(&dialog, TPGPreviewProgressEvent::EventType());
+        ASSERT_TRUE(dialog.ProgressClock());
+        const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        testing_clock::ExpectClockAtHalfOfPhase2(shown, QPoint(box->width() / 2 - 1, box->height() / 2 - 1), dialog.ProgressClockLineColor,
+                                                 dialog.ProgressClockBkColor);
+    });
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 
 #include "engine/color/StandardPalettes.h"
+#include "engine/core/ScopeExit.h"
+#include "engine/core/WarningBox.h"
 #include "engine/formats/LoadSave.h"
 #include "platform/Clock.h"
 #include "tests/TempFolder.h"
@@ -140,6 +143,48 @@ TEST_F(PreviewWorkerTest, ShrinksThenReducesToTheScreensColours) {
             for (int i = 0; i < 16; ++i) EXPECT_EQ(preview.GetPaletteEntry(count - 16 + i), system.GetPaletteEntry(i)) << i;
         }
     }
+}
+
+// Counts the warnings it is asked to show, from any thread, and refuses each.
+struct TRefusingBox final : TWarningBox {
+    std::atomic<int> shown{0};
+    bool MessageDlg(const std::string&, TWarningButtons) override { return ++shown, false; }
+    bool MessageBox(const std::string&, const std::string&, TWarningButtons) override { return ++shown, false; }
+};
+
+// A JPEG cut in the middle of its data: the reader's warning is skipped without a box, and the
+// rows are decoded with the fast method, whose pixels differ from the accurate one's.
+TEST_F(PreviewWorkerTest, TruncatedJpegIsPreviewedReadTheFastWayWithoutAWarning) {
+    TPixelGraphic noisy;
+    noisy.SetSize(64, 48, DepthClass::Bits24);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) noisy.SetPixelColor(x, y, MakeRGB(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    SaveToFile(noisy, folder / "whole.jpg");
+    std::ifstream whole(folder / "whole.jpg", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(folder / "cut.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    TPixelGraphic fast, accurate;
+    for (TPixelGraphic* read : {&fast, &accurate}) {
+        read->SetReadWarningAction(TPGWarningAction::pgwaIgnore);
+        read->SetFastRead(read == &fast);
+        LoadFromFile(*read, folder / "cut.jpg");
+    }
+    bool methodsDiffer = false;
+    for (int y = 0; y < 48; ++y) methodsDiffer |= !std::ranges::equal(fast.ScanLine(y), accurate.ScanLine(y));
+    ASSERT_TRUE(methodsDiffer);
+
+    TRefusingBox box;
+    TWarningBox* before = GetWarningBox();
+    SetWarningBox(&box);
+    const TScopeExit restore([before] { SetWarningBox(before); });
+    TCollector collector;
+    RunWorker(collector, Request("cut.jpg"));
+    EXPECT_EQ(box.shown, 0);
+    ASSERT_EQ(collector.pictures.size(), 1u);
+    const TPixelGraphic& preview = *collector.pictures[0];
+    ASSERT_EQ(preview.GetWidth(), 64);
+    ASSERT_EQ(preview.GetHeight(), 48);
+    for (int y = 0; y < 48; ++y) EXPECT_TRUE(std::ranges::equal(preview.ScanLine(y), fast.ScanLine(y))) << y;
 }
 
 TEST_F(PreviewWorkerTest, StopWhileLoadingPostsNoPicture) {

@@ -12,6 +12,7 @@
 #include "tests/TempFolder.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/core/Errors.h"
+#include "engine/processing/Resample.h"
 #include "platform/Cursors.h"
 
 namespace varnelo {
@@ -214,6 +215,27 @@ TEST(Viewer, PictureChangeFiresAutoSizeThenChangeAndReportsTheZoom) {
     EXPECT_EQ(events, (std::vector<std::string>{"autosize 80x66", "change"}));
     viewer->SetAutoSize(true);
     EXPECT_EQ(viewer->size(), QSize(80, 66));
+}
+
+// An operation on the viewer's picture reports through the viewer's events, with the picture
+// as sender, and an abort set there stops it at the next row.
+TEST(Viewer, PassesThePicturesProgressOnAndItsAbortBack) {
+    auto viewer = MakeViewer(100, 100);
+    viewer->SetPixelGraphic(PatternPicture(10, 8));
+    TPixelGraphic* picture = viewer->WaitForPixelGraphic();
+    std::vector<std::string> events;
+    const auto who = [&](void* sender) { return std::string(sender == picture ? "" : " from another"); };
+    viewer->OnPixelGraphicProgressStart = [&](void* sender) { events.push_back("start" + who(sender)); };
+    viewer->OnPixelGraphicProgress = [&](void* sender, int step, int max, bool& abort) {
+        events.push_back("row " + std::to_string(step) + " of " + std::to_string(max) + who(sender));
+        abort = step == 2;
+    };
+    viewer->OnPixelGraphicProgressEnd = [&](void* sender) { events.push_back("end" + who(sender)); };
+    const auto larger = PatternPicture(20, 16);
+    StretchFrom(*picture, *larger);
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "row 0 of 7", "row 1 of 7", "row 2 of 7", "end"}));
+    // The rows after the stop keep what they held.
+    EXPECT_EQ(picture->GetPixelColor(3, 7), PatternColor(3, 7));
 }
 
 TEST(Viewer, SavingAnEmptyViewerRaisesAndClearsTheName) {

@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ViewerFixture.h"
+#include "tests/components/ClockPixels.h"
 #include "engine/color/StandardPalettes.h"
+#include "engine/core/ScopeExit.h"
 #include "platform/Clock.h"
 #include "platform/HandOver.h"
 #include "platform/Screen.h"
@@ -213,8 +216,11 @@ TEST(PaintWorker, SecondLoadNeverShowsTheFirstOnesCopy) {
 TEST(PaintWorker, EmptyFrameAndClocksWhileTheCopyIsBuilt) {
     const ScreenDepth depth(8);
     const QColor line(10, 20, 30), face(200, 210, 220), frame(0, 0, 255), boxColor(250, 250, 0);
-    for (const int side : {20, 21, 101}) {
+    const std::pair<int, bool> cases[] = {{20, true}, {21, true}, {101, true}, {101, false}};  // box side, five clocks
+    for (const auto& [side, fiveClocks] : cases) {
+        SCOPED_TRACE(testing::Message() << side << (fiveClocks ? ", five clocks" : ", one clock"));
         auto viewer = MakeViewer(200, 200);
+        viewer->SetProgress5Clocks(fiveClocks);
         viewer->SetProgressClockLineColor(line);
         viewer->SetProgressClockBkColor(face);
         viewer->SetPicBoxFrameColor(frame);
@@ -227,7 +233,11 @@ TEST(PaintWorker, EmptyFrameAndClocksWhileTheCopyIsBuilt) {
         EXPECT_EQ(shown.pixel(1, 1), boxColor.rgb());
         std::vector<QPoint> centres;
         if (side > 20) centres.emplace_back(side / 2, side / 2);
-        if (side > 100) centres.insert(centres.end(), {{12, 12}, {side - 13, 12}, {12, side - 13}, {side - 13, side - 13}});
+        const std::vector<QPoint> corners = {{12, 12}, {side - 13, 12}, {12, side - 13}, {side - 13, side - 13}};
+        if (side > 100 && fiveClocks) centres.insert(centres.end(), corners.begin(), corners.end());
+        if (side > 100 && !fiveClocks) {
+            for (const QPoint c : corners) EXPECT_EQ(shown.pixel(c), boxColor.rgb()) << "no clock at " << c.x() << "," << c.y();
+        }
         int lineBelowCentres = 0;
         for (int y = 1; y < side - 1; ++y)
             for (int x = 1; x < side - 1; ++x) lineBelowCentres += shown.pixel(x, y) == line.rgb();
@@ -240,6 +250,72 @@ TEST(PaintWorker, EmptyFrameAndClocksWhileTheCopyIsBuilt) {
             EXPECT_EQ(shown.pixel(c.x() + 8, c.y()), boxColor.rgb()); // just outside it
         }
     }
+}
+
+// The clock of a build in phase 2 at 50 %: the minute hand points down, the hour hand a
+// twelfth of a turn and half of one more on, to the upper right. Built without a thread of its
+// own the copy would be there at once, so the build runs on the worker, which reports nothing
+// while the clock stands still; the report is posted as the worker posts it. The second paint
+// during the build starts no second one, which would set the clock back to 0.
+TEST(PaintWorker, ClockHandsShowThePhaseAndPercentOfTheBuild) {
+    const ScreenDepth depth(8);
+    SetTickCountOverride(1000);
+    const TScopeExit realClock([] { SetTickCountOverride(std::nullopt); });
+    const QColor line(10, 20, 30), face(200, 210, 220);
+    auto viewer = MakeViewer(200, 200);
+    viewer->SetProgressClockLineColor(line);
+    viewer->SetProgressClockBkColor(face);
+    viewer->SetPixelGraphic(PatternPicture(60, 60));
+    viewer->viewport()->grab();  // the first paint starts the build
+    for (std::uint64_t build = 1; build <= 64; ++build)
+        QCoreApplication::postEvent(viewer.get(), new TPaintProgressEvent(build, 2, 50));
+    QCoreApplication::sendPostedEvents(viewer.get(), TPaintProgressEvent::EventType());
+    const QImage shown = viewer->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(viewer->PaintPixelGraphic(), nullptr);
+    testing_clock::ExpectClockAtHalfOfPhase2(shown, QPoint(30, 30), line, face);
+}
+
+// The display copy is made with the viewer's dithering, and made again when it changes: a grey
+// between two of the 216 colours is mixed from both with dithering, one of them without.
+TEST(PaintWorker, DisplayCopyTakesTheViewersDithering) {
+    const ScreenDepth depth(8);
+    auto viewer = MakeViewer(60, 50);
+    viewer->SetUseThread(false);
+    viewer->SetPalette8BitSys24BitGraphic(P::pSpecial216);
+    auto grey = std::make_unique<TPixelGraphic>();
+    grey->SetSize(20, 10, DepthClass::Bits24);
+    grey->SetBackGroundColor(MakeRGB(128, 128, 128));
+    grey->Clear();
+    viewer->SetPixelGraphic(std::move(grey));
+    for (const bool dither : {true, false}) {
+        SCOPED_TRACE(dither);
+        viewer->SetDither(dither);
+        viewer->viewport()->repaint();
+        ASSERT_NE(viewer->PaintPixelGraphic(), nullptr);
+        TPixelGraphic copy;
+        copy.Assign(viewer->PaintPixelGraphic());
+        std::set<TRGB> colours;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) colours.insert(copy.GetPixelColor(x, y));
+        EXPECT_EQ(colours.size() > 1, dither);
+    }
+}
+
+// Under a resampling stretch mode the copy has the box's size, also after the box grew.
+TEST(PaintWorker, ResizedBoxUnderAResamplingModeGetsACopyOfItsNewSize) {
+    auto viewer = MakeViewer(60, 50);
+    viewer->SetUseThread(false);
+    viewer->SetStretch(TStretch::sAlways);
+    viewer->SetStretchMode(TStretchMode::smPrecise);
+    viewer->SetPixelGraphic(PatternPicture(30, 20));
+    viewer->viewport()->repaint();
+    ASSERT_NE(viewer->PaintPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetWidth(), 60);
+    viewer->resize(80, 70);
+    viewer->viewport()->repaint();
+    ASSERT_NE(viewer->PaintPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetWidth(), 80);
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetHeight(), 70);
 }
 
 TEST(PaintWorker, CopyThatCannotBeMadeShowsTheEmptyFrameWithoutAClock) {

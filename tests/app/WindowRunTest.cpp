@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -343,13 +344,19 @@ TEST_F(WindowRun, OKInTheOptionsRecomputesTheResult) {
     form->ThreadStartTimerTimer();
     // The second column of a fade over 20 pixels.
     ASSERT_EQ(RedOf(Result(*form).GetPixelColor(1, 20)), 255 * (18 * 1024 / 19) / 1024);
-    QTimer::singleShot(0, form.get(), [] {
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, form.get(), [&] {
         auto* options = qobject_cast<TVNOptionsForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(options, nullptr);
+        if (options == nullptr) return;
+        answer.stop();
         options->FrameEdit->setText("2");
         options->OKButton->click();
+        answered = true;
     });
-    form->OptionsMainMenuItem->trigger();
+    answer.start(0);
+    form->OptionsMainMenuItem->trigger();  // the dialog may open once the menu has let go of the item
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
     EXPECT_TRUE(form->ThreadStartTimer->isActive());
     EXPECT_EQ(form->StatusBar->PanelText(0), "WAITING");
     form->ThreadStartTimerTimer();

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "platform/Clock.h"
+#include "platform/Language.h"
+
 namespace varnelo {
 
 QRect ProgressBarRect(const QRect& panel, int percent) {
@@ -44,20 +47,20 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     for (int panel = 0; panel < PanelCount; ++panel) {
         QWidget* cell = nullptr;
         if (panel == ProgressPanel) {
-            progress_ = new TProgressCell(this);
-            cell = progress_;
+            FProgress = new TProgressCell(this);
+            cell = FProgress;
         } else {
             auto* label = new QLabel(this);
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             if (panel < ProgressPanel) label->setAlignment(Qt::AlignCenter);
-            labels_[panel] = label;
+            FLabels[panel] = label;
             cell = label;
         }
         cell->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
         cell->setMinimumWidth(widths[panel]);
         // The last cell takes the rest of the bar.
         addWidget(cell, panel == PanelCount - 1 ? 1 : 0);
-        panels_[panel] = cell;
+        FPanels[panel] = cell;
     }
     setMinimumHeight(19);
 }
@@ -66,15 +69,44 @@ void TStatusBar::SetPanelText(int panel, const QString& text) {
     // The same text again changes nothing on the screen; the pipeline sets them at every row.
     if (PanelText(panel) == text) return;
     if (panel == ProgressPanel) {
-        progress_->text = text;
-        progress_->repaint();
+        FProgress->text = text;
+        FProgress->repaint();
     } else {
-        labels_[panel]->setText(text);
+        FLabels[panel]->setText(text);
     }
 }
 
 QString TStatusBar::PanelText(int panel) const {
-    return panel == ProgressPanel ? progress_->text : labels_[panel]->text();
+    return panel == ProgressPanel ? FProgress->text : FLabels[panel]->text();
+}
+
+void TStatusBar::ShowStatus(TProcessingState state, int step, int max, const QString& stage) {
+    constexpr int barRedraw = 20;  // ms between rewrites of the bar
+    if (max == 0) max = 1;
+    if (state == TProcessingState::stBusy) {
+        SetPanelText(StatePanel, UiText({.de = "BESCHÄFTIGT", .en = "BUSY"}));
+        const int percent = static_cast<int>(static_cast<std::int64_t>(step) * 100 / max);
+        SetPanelText(PercentPanel, QString::number(percent) + '%');
+        const std::int64_t tick = TickCount();
+        const QString bar = QString::number(percent);
+        if (percent == 100 ||
+            ((tick > FLastProgressTick + barRedraw || tick < FLastProgressTick) && PanelText(ProgressPanel) != bar)) {
+            SetPanelText(ProgressPanel, bar);
+            FLastProgressTick = TickCount();
+        }
+        SetPanelText(StagePanel, stage);
+        return;
+    }
+    SetPanelText(StatePanel, state == TProcessingState::stReady ? UiText({.de = "FERTIG", .en = "READY"})
+                                                                : UiText({.de = "WARTE", .en = "WAITING"}));
+    for (int panel = PercentPanel; panel < PanelCount; ++panel) SetPanelText(panel, QString());
+}
+
+void TStatusBar::ShowQualityHint(bool better) {
+    if (!PanelText(PercentPanel).isEmpty()) return;
+    SetPanelText(StagePanel, better ? UiText({.de = "Bildqualität ist besser als angezeigt!",
+                                              .en = "Quality of picture is better than displayed!"})
+                                    : QString());
 }
 
 }  // namespace varnelo

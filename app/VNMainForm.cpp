@@ -489,7 +489,6 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
     SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
     ResultPGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
     FBusy = false;
-    FLastProgressTick = 0;
 
     ResultStretchModeFastRB->setChecked(AppSettings.StretchMode == TStretchMode::smFast);
     ResultStretchModePreciseRB->setChecked(AppSettings.StretchMode != TStretchMode::smFast);
@@ -512,7 +511,7 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
 
     if (arguments.isEmpty()) {
         SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-        UpdateControls(nullptr, true, true);
+        UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     } else {
         LoadSource(GetLongFileName(arguments.first()));
     }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/StatusBar.h"
+
 class QAction;
 class QCheckBox;
 class QDragEnterEvent;
@@ -33,9 +35,7 @@ class TPGSaveDialog;
 class TPixelGraphic;
 struct TPaletteCombos;
 
-enum class TProcessingState { stReady, stBusy, stWaiting };
 class TSizeEdit;
-class TStatusBar;
 class TVNAboutForm;
 
 class TVNMainForm : public QMainWindow {
@@ -140,8 +140,15 @@ public:
     QAction* HilfeInhaltMenuItem;
     QAction* Info2;
 
+    // What a change brings besides the control that made it.
+    struct TControlsChange {
+        // A new source: the result is emptied and the kept percentages become its pixel sizes.
+        bool SourceChanged = false;
+        // The palette combo boxes are filled anew.
+        bool RefreshPalettes = false;
+    };
     // The window's single reaction to change: sender is the control that changed (or none).
-    void UpdateControls(QObject* sender, bool sourceChanged, bool refreshPalettes);
+    void UpdateControls(QObject* sender, TControlsChange change);
     void ResultSettingChange();
     void ResultPaletteChange();
     void ConnectResultEvents();
@@ -208,7 +215,6 @@ private:
     bool FBusy = false;
     bool FAbortRequested = false;
     QString FStageText;
-    std::int64_t FLastProgressTick = 0;
     std::int64_t lastEventPump_ = 0;
     std::array<QRadioButton*, 4> FDepthRadioButtons{};
     std::array<QComboBox*, 4> FPaletteComboBoxes{};

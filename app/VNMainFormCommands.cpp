@@ -25,12 +25,12 @@ void TVNMainForm::LoadSource(const QString& fileName) {
         SourcePGImage->LoadFromFile(fileName);
     } catch (...) {
         SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-        UpdateControls(nullptr, true, true);
+        UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
         throw;
     }
     // A name without a file part loads nothing.
     ensurePicture();
-    UpdateControls(nullptr, true, true);
+    UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
 }
 
 void TVNMainForm::SourceOpenBitBtnClick() {

@@ -81,13 +81,13 @@ void TVNMainForm::SetResultCommandsEnabled(bool on) {
     ResultSaveToClipboardBitBtn->setEnabled(on);
 }
 
-void TVNMainForm::UpdateControls(QObject* sender, bool sourceChanged, bool refreshPalettes) {
+void TVNMainForm::UpdateControls(QObject* sender, TControlsChange change) {
     DisconnectResultEvents();
     StopProcessing();
     auto [sourceWidth, sourceHeight] = SourceSize();
     const bool source = sourceWidth > 0 && sourceHeight > 0;
 
-    if (sourceChanged) {
+    if (change.SourceChanged) {
         if (!FBusy) runSource_.reset();
         UpdateSourceLabels();
         if (TPixelGraphic* result = ResultPGImage->WaitForPixelGraphic()) {
@@ -102,8 +102,8 @@ void TVNMainForm::UpdateControls(QObject* sender, bool sourceChanged, bool refre
                  ResultStretchModePreciseRB, SharpenTrackBar, NoBorderRB, RectBorderRB, OvalBorderRB})
             control->setEnabled(source);
         FilePrintSourceMainMenuItem->setEnabled(source);
-        UpdateControls(ResultWidthPercentEdit, false, true);
-        UpdateControls(ResultHeightPercentEdit, false, true);
+        UpdateControls(ResultWidthPercentEdit, {.RefreshPalettes = true});
+        UpdateControls(ResultHeightPercentEdit, {.RefreshPalettes = true});
         DisconnectResultEvents();
     }
 
@@ -136,7 +136,7 @@ void TVNMainForm::UpdateControls(QObject* sender, bool sourceChanged, bool refre
 
     if (source) {
         ReadPaletteSelection();
-        if (refreshPalettes) {
+        if (change.RefreshPalettes) {
             FillPaletteCombos();
             ReadPaletteSelection();
         }
@@ -167,9 +167,9 @@ void TVNMainForm::UpdateControls(QObject* sender, bool sourceChanged, bool refre
     ConnectResultEvents();
 }
 
-void TVNMainForm::ResultSettingChange() { UpdateControls(focusWidget(), false, false); }
+void TVNMainForm::ResultSettingChange() { UpdateControls(focusWidget(), {}); }
 
-void TVNMainForm::ResultPaletteChange() { UpdateControls(focusWidget(), false, true); }
+void TVNMainForm::ResultPaletteChange() { UpdateControls(focusWidget(), {.RefreshPalettes = true}); }
 
 void TVNMainForm::ConnectResultEvents() {
     DisconnectResultEvents();

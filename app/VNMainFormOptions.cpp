@@ -12,7 +12,7 @@ void TVNMainForm::OptionsMainMenuItemClick() {
     if (options.exec() != QDialog::Accepted) return;
     // Every value is checked before any is taken over: a bad one leaves all settings as they were.
     TakeOverOptions(options.Values());
-    UpdateControls(nullptr, true, true);
+    UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     ApplyLanguage();
 }
 

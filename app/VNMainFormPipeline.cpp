@@ -25,7 +25,6 @@ namespace {
 
 constexpr int StartDelay = 1500;  // ms after the last change
 constexpr int BusyRetry = 100;    // ms while an earlier run unwinds
-constexpr int BarRedraw = 20;     // ms between redraws of the bar
 constexpr int EventPump = 10;     // ms between two rounds of pending events
 
 }  // namespace
@@ -112,36 +111,15 @@ void TVNMainForm::ProcessingProgress(int step, int max, bool& abort) {
 }
 
 void TVNMainForm::SetStatus(TProcessingState state, int step, int max) {
-    if (max == 0) max = 1;
-    if (state == TProcessingState::stBusy) {
-        StatusBar->SetPanelText(0, UiText({.de = "BESCHÄFTIGT", .en = "BUSY"}));
-        const int percent = static_cast<int>(static_cast<std::int64_t>(step) * 100 / max);
-        StatusBar->SetPanelText(1, QString::number(percent) + '%');
-        const std::int64_t tick = TickCount();
-        const QString bar = QString::number(percent);
-        if (percent == 100 ||
-            ((tick > FLastProgressTick + BarRedraw || tick < FLastProgressTick) && StatusBar->PanelText(2) != bar)) {
-            StatusBar->SetPanelText(TStatusBar::ProgressPanel, bar);
-            FLastProgressTick = TickCount();
-        }
-        StatusBar->SetPanelText(3, FStageText);
-        return;
-    }
-    StatusBar->SetPanelText(0, state == TProcessingState::stReady ? UiText({.de = "FERTIG", .en = "READY"})
-                                                                  : UiText({.de = "WARTE", .en = "WAITING"}));
-    for (int panel = 1; panel < TStatusBar::PanelCount; ++panel) StatusBar->SetPanelText(panel, QString());
-    UpdateQualityHint();
+    StatusBar->ShowStatus(state, step, max, FStageText);
+    if (state != TProcessingState::stBusy) UpdateQualityHint();
 }
 
 void TVNMainForm::UpdateQualityHint() {
-    if (!StatusBar->PanelText(1).isEmpty()) return;
     const TPGImage* viewer = PageControl->currentWidget() == SourceTabSheet ? SourcePGImage : ResultPGImage;
     const TPixelGraphic* picture = viewer->GetPixelGraphic();
-    const bool better = picture != nullptr && static_cast<int>(picture->GetDepthClass()) > DisplayDepthClass &&
-                        picture->GetWidth() > 0 && picture->GetHeight() > 0;
-    StatusBar->SetPanelText(3, !better ? QString()
-                                       : UiText({.de = "Bildqualität ist besser als angezeigt!",
-                                                 .en = "Quality of picture is better than displayed!"}));
+    StatusBar->ShowQualityHint(picture != nullptr && static_cast<int>(picture->GetDepthClass()) > DisplayDepthClass &&
+                               picture->GetWidth() > 0 && picture->GetHeight() > 0);
 }
 
 }  // namespace varnelo

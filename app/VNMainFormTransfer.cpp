@@ -57,10 +57,10 @@ void TVNMainForm::SourceLoadFromClipboardBitBtnClick() {
         PasteFromClipboard(*source);
     } catch (...) {
         // The reader may have changed the picture before it failed: the controls follow it.
-        UpdateControls(nullptr, true, true);
+        UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
         throw;
     }
-    UpdateControls(nullptr, true, true);
+    UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
 }
 
 void TVNMainForm::ResultSaveToClipboardBitBtnClick() {
@@ -94,7 +94,7 @@ void TVNMainForm::PaletteOpenMainMenuItemClick() {
         return;
     }
     IndividualPalette = std::move(palette);
-    UpdateControls(nullptr, false, true);
+    UpdateControls(nullptr, {.RefreshPalettes = true});
 }
 
 }  // namespace varnelo

@@ -361,7 +361,7 @@ TEST_F(Commands, CommandsRunInTheMiddleOfAComputation) {
         form.PasteMenuItem->trigger();
         ran = true;
     });
-    form.UpdateControls(nullptr, false, false);
+    form.UpdateControls(nullptr, {});
     form.ThreadStartTimerTimer();
     ASSERT_TRUE(ran);
     EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 7);

@@ -261,7 +261,7 @@ protected:
         form.FormCreate({});
         form.ApplyLanguage();
         form.SourcePGImage->AssignPixelGraphic(&photo);
-        form.UpdateControls(nullptr, true, true);
+        form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     }
     void TearDown() override { AppSettings.MemWarning = 8; }
     TPixelGraphic photo;
@@ -390,12 +390,12 @@ TEST_F(WindowPipeline, ControlsFollowTheSourceAndThePalette) {
     TPixelGraphic odd;
     FillPhoto(odd, 301, 200);
     form.SourcePGImage->AssignPixelGraphic(&odd);
-    form.UpdateControls(nullptr, true, true);
+    form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "150");
     EXPECT_FALSE(form.InterferenceCB->isHidden());
     // An empty source disables the result page and hides the box again.
     form.SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-    form.UpdateControls(nullptr, true, true);
+    form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     EXPECT_FALSE(form.Result8BitRB->isEnabled());
     EXPECT_TRUE(form.InterferenceCB->isHidden());
     EXPECT_TRUE(form.SourceSizeLabel->text().isEmpty());
@@ -475,7 +475,7 @@ TEST_F(WindowPipeline, ANewSourceEmptiesTheResultAndSwitchesTheCommands) {
     TPixelGraphic other;
     FillPhoto(other, 40, 30);
     form.SourcePGImage->AssignPixelGraphic(&other);
-    form.UpdateControls(nullptr, true, true);
+    form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 0);
     EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetHeight(), 0);
     EXPECT_EQ(enabled(resultCommands), "");
@@ -484,7 +484,7 @@ TEST_F(WindowPipeline, ANewSourceEmptiesTheResultAndSwitchesTheCommands) {
     EXPECT_EQ(enabled(resultCommands), all(resultCommands));
 
     form.SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-    form.UpdateControls(nullptr, true, true);
+    form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
     EXPECT_EQ(enabled(resultCommands), "");
     EXPECT_EQ(enabled(sourceControls), "");
 }
@@ -512,7 +512,7 @@ TEST(ResultPage, TheInterferenceBoxFollowsTheWidthAndTheHeight) {
         TVNMainForm form;
         form.FormCreate({});
         form.SourcePGImage->AssignPixelGraphic(&source);
-        form.UpdateControls(nullptr, true, true);
+        form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
         for (auto [edit, percent] : {std::pair{form.ResultWidthPercentEdit, c.widthPercent}, std::pair{form.ResultHeightPercentEdit, c.heightPercent}}) {
             edit->setFocus();
             edit->setText(percent);

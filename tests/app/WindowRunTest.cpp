@@ -125,7 +125,7 @@ protected:
         form->FormCreate({});
         form->ApplyLanguage();
         form->SourcePGImage->AssignPixelGraphic(&source);
-        form->UpdateControls(nullptr, true, true);
+        form->UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
         return form;
     }
     static TPixelGraphic& Result(TVNMainForm& form) { return *form.ResultPGImage->WaitForPixelGraphic(); }

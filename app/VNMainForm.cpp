@@ -482,8 +482,8 @@ void TVNMainForm::BuildMenu() {
 
 void TVNMainForm::FormCreate(const QStringList& arguments) {
     // The arrow comes back when the window is shown.
-    if (!waitCursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
-    waitCursor_ = true;
+    if (!FWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    FWaitCursor = true;
     FStageText.clear();
     // From here on both viewers always hold a picture, possibly an empty one.
     SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
@@ -541,7 +541,7 @@ void TVNMainForm::ApplyLanguage() {
 void TVNMainForm::EndMainMenuItemClick() { close(); }
 
 void TVNMainForm::Info2Click() {
-    if (aboutForm_ != nullptr) aboutForm_->exec();
+    if (FAboutForm != nullptr) FAboutForm->exec();
 }
 
 void TVNMainForm::HilfeInhaltMenuItemClick() { ShowHelp(Language, HelpContents); }
@@ -553,8 +553,8 @@ void TVNMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TVNMainForm::showEvent(QShowEvent* event) {
-    if (waitCursor_) QApplication::restoreOverrideCursor();
-    waitCursor_ = false;
+    if (FWaitCursor) QApplication::restoreOverrideCursor();
+    FWaitCursor = false;
     setAcceptDrops(true);
     QMainWindow::showEvent(event);
 }

@@ -51,7 +51,7 @@ public:
     // Every caption in the current Language, and the engine's message language.
     void ApplyLanguage();
     // The box the about command shows; created by the program start.
-    void SetAboutForm(TVNAboutForm* about) { aboutForm_ = about; }
+    void SetAboutForm(TVNAboutForm* about) { FAboutForm = about; }
 
     // Layout.
     QWidget* FormTopBorderPanel;
@@ -211,21 +211,21 @@ private:
     void SetResultCommandsEnabled(bool on);
     void PrintPicture(TPGImage& viewer);
 
-    TVNAboutForm* aboutForm_ = nullptr;
+    TVNAboutForm* FAboutForm = nullptr;
     bool FBusy = false;
     bool FAbortRequested = false;
     QString FStageText;
-    std::int64_t lastEventPump_ = 0;
+    std::int64_t FLastEventPump = 0;
     std::array<QRadioButton*, 4> FDepthRadioButtons{};
     std::array<QComboBox*, 4> FPaletteComboBoxes{};
-    bool PaletteCombosFilled = false;
-    bool waitCursor_ = false;
-    std::vector<QMetaObject::Connection> resultConnections_;
+    bool FPaletteCombosFilled = false;
+    bool FWaitCursor = false;
+    std::vector<QMetaObject::Connection> FResultConnections;
     // The pipeline's copy of the source, dropped when a new source arrives, and the source
     // viewer's PictureChanges when it was taken.
-    std::unique_ptr<TPixelGraphic> runSource_;
-    std::uint64_t runSourceChanges_ = 0;
-    std::shared_ptr<QPrinter> printer_;
+    std::unique_ptr<TPixelGraphic> FRunSource;
+    std::uint64_t FRunSourceChanges = 0;
+    std::shared_ptr<QPrinter> FPrinter;
 };
 
 }  // namespace varnelo

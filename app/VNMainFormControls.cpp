@@ -88,7 +88,7 @@ void TVNMainForm::UpdateControls(QObject* sender, TControlsChange change) {
     const bool source = sourceWidth > 0 && sourceHeight > 0;
 
     if (change.SourceChanged) {
-        if (!FBusy) runSource_.reset();
+        if (!FBusy) FRunSource.reset();
         UpdateSourceLabels();
         if (TPixelGraphic* result = ResultPGImage->WaitForPixelGraphic()) {
             result->SetHeight(0);
@@ -173,7 +173,7 @@ void TVNMainForm::ResultPaletteChange() { UpdateControls(focusWidget(), {.Refres
 
 void TVNMainForm::ConnectResultEvents() {
     DisconnectResultEvents();
-    auto& c = resultConnections_;
+    auto& c = FResultConnections;
     for (QRadioButton* radio : FDepthRadioButtons)
         c.push_back(connect(radio, &QRadioButton::clicked, this, &TVNMainForm::ResultPaletteChange));
     for (int depth = 0; depth < 3; ++depth)
@@ -189,8 +189,8 @@ void TVNMainForm::ConnectResultEvents() {
 }
 
 void TVNMainForm::DisconnectResultEvents() {
-    for (const QMetaObject::Connection& connection : resultConnections_) disconnect(connection);
-    resultConnections_.clear();
+    for (const QMetaObject::Connection& connection : FResultConnections) disconnect(connection);
+    FResultConnections.clear();
 }
 
 TPaletteCombos TVNMainForm::CombosShown() const {
@@ -217,7 +217,7 @@ void TVNMainForm::ShowCombos(const TPaletteCombos& combos) {
 }
 
 void TVNMainForm::FillPaletteCombos() {
-    PaletteCombosFilled = true;
+    FPaletteCombosFilled = true;
     ResultInnerColorPanel->setUpdatesEnabled(false);
     TPaletteCombos combos = CombosShown();
     const TPixelGraphic* source = SourcePGImage->WaitForPixelGraphic();
@@ -229,7 +229,7 @@ void TVNMainForm::FillPaletteCombos() {
 }
 
 void TVNMainForm::ReadPaletteSelection() {
-    if (PaletteCombosFilled) varnelo::ReadPaletteSelection(CombosShown());
+    if (FPaletteCombosFilled) varnelo::ReadPaletteSelection(CombosShown());
 }
 
 void TVNMainForm::PageControlChange() { UpdateQualityHint(); }

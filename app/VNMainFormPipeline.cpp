@@ -68,12 +68,12 @@ void TVNMainForm::ThreadStartTimerTimer() {
     // The source's copy is kept between runs and taken again only when the source viewer has
     // announced a change since: copying a 6000 × 4000 photograph costs a tenth of a run.
     const std::uint64_t sourceChanges = SourcePGImage->PictureChanges();
-    if (!runSource_ || runSourceChanges_ != sourceChanges) {
-        if (!runSource_) runSource_ = std::make_unique<TPixelGraphic>();
-        runSource_->Assign(*shown);
-        runSourceChanges_ = sourceChanges;
+    if (!FRunSource || FRunSourceChanges != sourceChanges) {
+        if (!FRunSource) FRunSource = std::make_unique<TPixelGraphic>();
+        FRunSource->Assign(*shown);
+        FRunSourceChanges = sourceChanges;
     }
-    const TPixelGraphic& source = *runSource_;
+    const TPixelGraphic& source = *FRunSource;
     const TPipelineSettings settings = CurrentPipelineSettings(width, height, InterferenceCB->isChecked());
     TPipelineHooks hooks;
     hooks.StageBegins = [this](TStage stage) { FStageText = StageName(stage, GermanLanguage()); };
@@ -104,8 +104,8 @@ void TVNMainForm::ProcessingProgress(int step, int max, bool& abort) {
     SetStatus(TProcessingState::stBusy, step, max);
     abort = FAbortRequested;
     const std::int64_t now = TickCount();
-    if (now - lastEventPump_ >= EventPump || now < lastEventPump_) {
-        lastEventPump_ = now;
+    if (now - FLastEventPump >= EventPump || now < FLastEventPump) {
+        FLastEventPump = now;
         QApplication::processEvents();
     }
 }

@@ -68,8 +68,8 @@ void TVNMainForm::ResultSaveToClipboardBitBtnClick() {
 }
 
 QPrinter& TVNMainForm::Printer() {
-    if (!printer_) printer_ = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    return *printer_;
+    if (!FPrinter) FPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return *FPrinter;
 }
 
 void TVNMainForm::PrintPicture(TPGImage& viewer) {

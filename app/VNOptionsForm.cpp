@@ -100,7 +100,7 @@ QColor ColorOf(TRGB color) { return QColor(RedOf(color), GreenOf(color), BlueOf(
 
 }  // namespace
 
-TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(parent), result_(result) {
+TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(parent), FResult(result) {
     setObjectName("VNOptionsForm");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setMinimumSize(352, 282);
@@ -200,7 +200,7 @@ void TVNOptionsForm::BuildPages() {
     frame->addWidget(FrameChooseColorBtn, 1, 2);
     frame->setColumnStretch(3, 1);
     frame->setRowStretch(2, 1);
-    SetFrameColor(frameColor_);
+    SetFrameColor(FFrameColor);
     connect(FrameChooseColorBtn, &QPushButton::clicked, this, &TVNOptionsForm::FrameChooseColorBtnClick);
 
     // Search in unknown palettes.
@@ -301,7 +301,7 @@ void TVNOptionsForm::ApplyLanguage(int language) {
 }
 
 void TVNOptionsForm::ValidateInput() {
-    const TPixelGraphic* picture = result_ != nullptr ? result_->GetPixelGraphic() : nullptr;
+    const TPixelGraphic* picture = FResult != nullptr ? FResult->GetPixelGraphic() : nullptr;
     const bool haveResult = picture != nullptr && picture->GetWidth() > 0 && picture->GetHeight() > 0;
     const TOptionsValidity validity = ValidateOptions(Values().Texts, haveResult);
     OKButton->setEnabled(validity.OK);
@@ -310,7 +310,7 @@ void TVNOptionsForm::ValidateInput() {
 }
 
 void TVNOptionsForm::SetFrameColor(TRGB color) {
-    frameColor_ = color;
+    FFrameColor = color;
     QPalette palette = FrameShape->palette();
     palette.setColor(QPalette::Window, ColorOf(color));
     FrameShape->setPalette(palette);
@@ -349,7 +349,7 @@ TOptionsDialogValues TVNOptionsForm::Values() const {
     values.PXMWriteBinary = PXMBinaryRB->isChecked();
     values.GammaCorrectionOnRead = PNGGammaCorrectionOnReadCB->isChecked();
     values.PNGWriteGamma = PNGWriteGammaCB->isChecked();
-    values.BorderColor = frameColor_;
+    values.BorderColor = FFrameColor;
     return values;
 }
 
@@ -364,7 +364,7 @@ void TVNOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TVNOptionsForm::FrameChooseColorBtnClick() {
-    FrameColorDialog->setCurrentColor(ColorOf(frameColor_));
+    FrameColorDialog->setCurrentColor(ColorOf(FFrameColor));
     if (FrameColorDialog->exec() != QDialog::Accepted) return;
     const QColor chosen = FrameColorDialog->currentColor();
     SetFrameColor(MakeRGB(chosen.red(), chosen.green(), chosen.blue()));
@@ -383,7 +383,7 @@ void TVNOptionsForm::JPEGPrevButtonClick() {
                                  MethodOf(JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB),
                                  static_cast<std::uint8_t>(*quality)};
     const TJPEGTestFigures figures =
-        RunJPEGTest(preview, result_ != nullptr ? result_->GetPixelGraphic() : nullptr, choice, stage, MakeTempFileName);
+        RunJPEGTest(preview, FResult != nullptr ? FResult->GetPixelGraphic() : nullptr, choice, stage, MakeTempFileName);
     JPEGPrevActionLabel->clear();
     ShowJPEGTestCaptions(preview, JPEGTestCaptions(figures, german));
     preview.exec();

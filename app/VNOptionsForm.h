@@ -96,7 +96,7 @@ public:
     void ValidateInput();
 
     // The frame colour, as the shape shows it.
-    TRGB FrameColor() const { return frameColor_; }
+    TRGB FrameColor() const { return FFrameColor; }
     void SetFrameColor(TRGB color);
 
     // The controls from these values, and the values the controls hold.
@@ -115,8 +115,8 @@ protected:
 
 private:
     void BuildPages();
-    TPGImage* result_;
-    TRGB frameColor_ = 0;
+    TPGImage* FResult;
+    TRGB FFrameColor = 0;
 };
 
 }  // namespace varnelo

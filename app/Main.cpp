@@ -11,6 +11,7 @@
 #include "app/SettingsStore.h"
 #include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
+#include "platform/ErrorBox.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "platform/Platform.h"
@@ -28,12 +29,8 @@ int main(int argc, char** argv) {
         MessageDialogHelp = [](int helpContext) { ShowHelp(Language, helpContext); };
         {
             TVNMainForm mainForm;
-            try {
-                mainForm.FormCreate(application.arguments().mid(1));
-            } catch (...) {
-                // The window stands all the same, with an empty source.
-                ShowException(std::current_exception());
-            }
+            // The window stands all the same, with an empty source.
+            Guarded([&] { mainForm.FormCreate(application.arguments().mid(1)); });
             TVNAboutForm aboutForm;
             mainForm.SetAboutForm(&aboutForm);
             mainForm.ApplyLanguage();

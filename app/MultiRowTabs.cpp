@@ -1,11 +1,16 @@
 #include "app/MultiRowTabs.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+
+#include "platform/ErrorBox.h"
 
 namespace varnelo {
 
@@ -18,10 +23,24 @@ constexpr int TabPadding = 16;  // pixels beside a caption
 TMultiRowTabs::TMultiRowTabs(QTabWidget* pages, QWidget* parent) : QWidget(parent), pages_(pages) {
     setObjectName("MultiRowTabs");
     pages_->tabBar()->hide();
+    // The rows take the focus that the hidden bar would have had.
+    pages_->setFocusPolicy(Qt::NoFocus);
+    pages_->setFocusProxy(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setFocusPolicy(Qt::StrongFocus);
     connect(pages_, &QTabWidget::currentChanged, this, [this] { update(); });
+    const auto step = [this](QKeySequence keys, int by) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, Guard([this, by] { Select(pages_->currentIndex() + by, true); }));
+    };
+    step(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    step(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+    // Shift+Tab arrives as Backtab, with or without the Shift.
+    step(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    step(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+    step(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
 }
 
 void TMultiRowTabs::Refresh() {
@@ -63,14 +82,7 @@ QSize TMultiRowTabs::minimumSizeHint() const {
 }
 
 std::vector<QRect> TMultiRowTabs::TabRects() const {
-    std::vector<std::vector<int>> rows = Rows(width());
-    // The current page's row goes next to the pages, as a card pulled to the front.
-    const int current = pages_->currentIndex();
-    const auto holdsCurrent = [current](const std::vector<int>& row) {
-        return std::find(row.begin(), row.end(), current) != row.end();
-    };
-    if (const auto it = std::find_if(rows.begin(), rows.end(), holdsCurrent); it != rows.end())
-        std::rotate(it, it + 1, rows.end());
+    const std::vector<std::vector<int>> rows = Rows(width());
     std::vector<QRect> rects(static_cast<std::size_t>(pages_->count()));
     const int height = RowHeight();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -106,6 +118,15 @@ void TMultiRowTabs::paintEvent(QPaintEvent*) {
         if (i == current) option.state |= QStyle::State_Selected;
         style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
     }
+    if (hasFocus() && current >= 0) {
+        // Shown from the start, not only after the first key, so that the opened dialog shows
+        // where the keyboard is.
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = rects[static_cast<std::size_t>(current)].adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 void TMultiRowTabs::mousePressEvent(QMouseEvent* event) {
@@ -113,10 +134,48 @@ void TMultiRowTabs::mousePressEvent(QMouseEvent* event) {
     const std::vector<QRect> rects = TabRects();
     for (int i = 0; i < pages_->count(); ++i)
         if (rects[static_cast<std::size_t>(i)].contains(event->position().toPoint())) {
-            pages_->setCurrentIndex(i);
-            pages_->currentWidget()->setFocus(Qt::TabFocusReason);
+            setFocus(Qt::MouseFocusReason);
+            Select(i, false);
             return;
         }
+}
+
+void TMultiRowTabs::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int current = pages_->currentIndex();
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: Select(current - 1, false); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: Select(current + 1, false); break;
+        case Qt::Key_Home: Select(0, false); break;
+        case Qt::Key_End: Select(pages_->count() - 1, false); break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TMultiRowTabs::Select(int index, bool wrap) {
+    const int count = pages_->count();
+    if (count == 0) return;
+    index = wrap ? (index % count + count) % count : std::clamp(index, 0, count - 1);
+    // Asked before the page changes, which hides the control that had the focus.
+    const bool rowsHaveFocus = hasFocus();
+    pages_->setCurrentIndex(index);
+    update();
+    if (rowsHaveFocus) return;
+    QWidget* page = pages_->currentWidget();
+    for (QWidget* next = page->nextInFocusChain(); next != page; next = next->nextInFocusChain()) {
+        if (!page->isAncestorOf(next)) break;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(page) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::TabFocusReason);
 }
 
 void TMultiRowTabs::resizeEvent(QResizeEvent* event) {

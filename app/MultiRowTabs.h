@@ -1,7 +1,9 @@
 #pragma once
 // The tabs of a page control in as many rows as their captions need, instead of one row
-// that scrolls: the row of the current page stands next to the pages, the others above
-// it, and each row is stretched to the full width.
+// that scrolls: each row is stretched to the full width, and the current tab is marked in
+// its place, so that a tab stays under the pointer that clicked it. The rows take the
+// keyboard focus; the arrow keys move along them, and Ctrl+Tab, Ctrl+Shift+Tab,
+// Ctrl+PgDn and Ctrl+PgUp switch the pages from anywhere in the window.
 
 #include <QWidget>
 #include <vector>
@@ -18,7 +20,7 @@ public:
     // The captions changed: lay the rows out anew.
     void Refresh();
 
-    // Each tab's rectangle at the current width, the current page's row at the bottom.
+    // Each tab's rectangle at the current width, the rows in the order of the tabs.
     std::vector<QRect> TabRects() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -29,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -36,6 +39,9 @@ private:
     std::vector<std::vector<int>> Rows(int width) const;
     int TabWidth(int index) const;
     int RowHeight() const;
+    // Makes the page at index current (clamped to the pages, or wrapped round with wrap);
+    // the focus stays on the rows when they hold it, else it goes to the page's first control.
+    void Select(int index, bool wrap);
 
     QTabWidget* pages_;
 };

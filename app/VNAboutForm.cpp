@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/ErrorBox.h"
+
 namespace varnelo {
 
 TVNAboutForm::TVNAboutForm(QWidget* parent) : QDialog(parent) {
@@ -51,7 +53,7 @@ void TVNAboutForm::FormShow() {
 void TVNAboutForm::reject() { accept(); }
 
 void TVNAboutForm::showEvent(QShowEvent* event) {
-    FormShow();
+    Guarded([this] { FormShow(); });
     QDialog::showEvent(event);
 }
 

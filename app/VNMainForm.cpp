@@ -32,6 +32,7 @@
 #include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
 #include "engine/image/PixelGraphic.h"
+#include "platform/ErrorBox.h"
 #include "platform/Language.h"
 
 namespace varnelo {
@@ -197,7 +198,7 @@ TVNMainForm::TVNMainForm() {
     ThreadStartTimer->setSingleShot(true);
     // A coarse timer may fire 5 % late: the run starts 1.5 s after the last change, not 1.575 s.
     ThreadStartTimer->setTimerType(Qt::PreciseTimer);
-    connect(ThreadStartTimer, &QTimer::timeout, this, &TVNMainForm::ThreadStartTimerTimer);
+    connect(ThreadStartTimer, &QTimer::timeout, this, Guard(this, &TVNMainForm::ThreadStartTimerTimer));
 
     const TOpenOptions openOptions = TOpenOption::ofHideReadOnly | TOpenOption::ofPathMustExist |
                                      TOpenOption::ofFileMustExist | TOpenOption::ofShareAware;
@@ -213,19 +214,19 @@ TVNMainForm::TVNMainForm() {
     FDepthRadioButtons = {Result1BitRB, Result4BitRB, Result8BitRB, Result24BitRB};
     FPaletteComboBoxes = {ResultPalette1BitComboBox, ResultPalette4BitComboBox, ResultPalette8BitComboBox, nullptr};
 
-    connect(PageControl, &QTabWidget::currentChanged, this, &TVNMainForm::PageControlChange);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TVNMainForm::ClipboardChanged);
-    connect(SourceOpenBitBtn, &QPushButton::clicked, this, &TVNMainForm::SourceOpenBitBtnClick);
-    connect(FileOpenMainMenuItem, &QAction::triggered, this, &TVNMainForm::SourceOpenBitBtnClick);
-    connect(ResultSaveToFileAsBitBtn, &QPushButton::clicked, this, &TVNMainForm::ResultSaveToFileAsBitBtnClick);
-    connect(FileSaveAsMainMenuItem, &QAction::triggered, this, &TVNMainForm::ResultSaveToFileAsBitBtnClick);
-    connect(SourceLoadFromClipboardBitBtn, &QPushButton::clicked, this, &TVNMainForm::SourceLoadFromClipboardBitBtnClick);
-    connect(PasteMenuItem, &QAction::triggered, this, &TVNMainForm::SourceLoadFromClipboardBitBtnClick);
-    connect(ResultSaveToClipboardBitBtn, &QPushButton::clicked, this, &TVNMainForm::ResultSaveToClipboardBitBtnClick);
-    connect(CopyMenuItem, &QAction::triggered, this, &TVNMainForm::ResultSaveToClipboardBitBtnClick);
-    connect(FilePrintSourceMainMenuItem, &QAction::triggered, this, &TVNMainForm::FilePrintSourceMainMenuItemClick);
-    connect(FilePrintResultMainMenuItem, &QAction::triggered, this, &TVNMainForm::FilePrintResultMainMenuItemClick);
-    connect(PaletteOpenMainMenuItem, &QAction::triggered, this, &TVNMainForm::PaletteOpenMainMenuItemClick);
+    connect(PageControl, &QTabWidget::currentChanged, this, Guard(this, &TVNMainForm::PageControlChange));
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, Guard(this, &TVNMainForm::ClipboardChanged));
+    connect(SourceOpenBitBtn, &QPushButton::clicked, this, Guard(this, &TVNMainForm::SourceOpenBitBtnClick));
+    connect(FileOpenMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::SourceOpenBitBtnClick));
+    connect(ResultSaveToFileAsBitBtn, &QPushButton::clicked, this, Guard(this, &TVNMainForm::ResultSaveToFileAsBitBtnClick));
+    connect(FileSaveAsMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::ResultSaveToFileAsBitBtnClick));
+    connect(SourceLoadFromClipboardBitBtn, &QPushButton::clicked, this, Guard(this, &TVNMainForm::SourceLoadFromClipboardBitBtnClick));
+    connect(PasteMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::SourceLoadFromClipboardBitBtnClick));
+    connect(ResultSaveToClipboardBitBtn, &QPushButton::clicked, this, Guard(this, &TVNMainForm::ResultSaveToClipboardBitBtnClick));
+    connect(CopyMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::ResultSaveToClipboardBitBtnClick));
+    connect(FilePrintSourceMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::FilePrintSourceMainMenuItemClick));
+    connect(FilePrintResultMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::FilePrintResultMainMenuItemClick));
+    connect(PaletteOpenMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::PaletteOpenMainMenuItemClick));
 }
 
 TVNMainForm::~TVNMainForm() = default;
@@ -474,10 +475,13 @@ void TVNMainForm::BuildMenu() {
     menuBar()->addAction(OptionsMainMenuItem);
     menuBar()->addMenu(HelpMainMenuItem);
 
-    connect(EndMainMenuItem, &QAction::triggered, this, &TVNMainForm::EndMainMenuItemClick);
-    connect(Info2, &QAction::triggered, this, &TVNMainForm::Info2Click);
-    connect(OptionsMainMenuItem, &QAction::triggered, this, &TVNMainForm::OptionsMainMenuItemClick);
-    connect(HilfeInhaltMenuItem, &QAction::triggered, this, &TVNMainForm::HilfeInhaltMenuItemClick);
+    connect(EndMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::EndMainMenuItemClick));
+    connect(Info2, &QAction::triggered, this, Guard(this, &TVNMainForm::Info2Click));
+    // Queued, so that the menu bar has let go of the item before the dialog's modal loop
+    // starts; else the item stays highlighted behind the dialog.
+    connect(OptionsMainMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::OptionsMainMenuItemClick),
+            Qt::QueuedConnection);
+    connect(HilfeInhaltMenuItem, &QAction::triggered, this, Guard(this, &TVNMainForm::HilfeInhaltMenuItemClick));
 }
 
 void TVNMainForm::FormCreate(const QStringList& arguments) {
@@ -548,14 +552,16 @@ void TVNMainForm::HilfeInhaltMenuItemClick() { ShowHelp(Language, HelpContents);
 
 void TVNMainForm::closeEvent(QCloseEvent* event) {
     // Closing is never refused; a running computation stops at its next row.
-    StopProcessing();
+    Guarded([this] { StopProcessing(); });
     event->accept();
 }
 
 void TVNMainForm::showEvent(QShowEvent* event) {
-    if (FWaitCursor) QApplication::restoreOverrideCursor();
-    FWaitCursor = false;
-    setAcceptDrops(true);
+    Guarded([this] {
+        if (FWaitCursor) QApplication::restoreOverrideCursor();
+        FWaitCursor = false;
+        setAcceptDrops(true);
+    });
     QMainWindow::showEvent(event);
 }
 

@@ -20,6 +20,7 @@
 #include "components/viewer/PGImage.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"
+#include "platform/ErrorBox.h"
 #include "platform/Language.h"
 
 namespace varnelo {
@@ -175,17 +176,17 @@ void TVNMainForm::ConnectResultEvents() {
     DisconnectResultEvents();
     auto& c = FResultConnections;
     for (QRadioButton* radio : FDepthRadioButtons)
-        c.push_back(connect(radio, &QRadioButton::clicked, this, &TVNMainForm::ResultPaletteChange));
+        c.push_back(connect(radio, &QRadioButton::clicked, this, Guard(this, &TVNMainForm::ResultPaletteChange)));
     for (int depth = 0; depth < 3; ++depth)
         c.push_back(connect(FPaletteComboBoxes[depth], &QComboBox::currentIndexChanged, this,
-                            &TVNMainForm::ResultPaletteChange));
+                            Guard(this, &TVNMainForm::ResultPaletteChange)));
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              ResultStretchModePreciseRB, ResultStretchModeFastRB, NoBorderRB, RectBorderRB, OvalBorderRB, InterferenceCB,
              ResultRGBWeightingCB, ResultDitheringCB, ResultKeepAspectRatioCB})
-        c.push_back(connect(button, &QAbstractButton::clicked, this, &TVNMainForm::ResultSettingChange));
-    c.push_back(connect(SharpenTrackBar, &QSlider::valueChanged, this, &TVNMainForm::ResultSettingChange));
+        c.push_back(connect(button, &QAbstractButton::clicked, this, Guard(this, &TVNMainForm::ResultSettingChange)));
+    c.push_back(connect(SharpenTrackBar, &QSlider::valueChanged, this, Guard(this, &TVNMainForm::ResultSettingChange)));
     for (TSizeEdit* edit : {ResultWidthPercentEdit, ResultWidthPixelsEdit, ResultHeightPercentEdit, ResultHeightPixelsEdit})
-        c.push_back(connect(edit, &QLineEdit::textChanged, this, &TVNMainForm::ResultSettingChange));
+        c.push_back(connect(edit, &QLineEdit::textChanged, this, Guard(this, &TVNMainForm::ResultSettingChange)));
 }
 
 void TVNMainForm::DisconnectResultEvents() {

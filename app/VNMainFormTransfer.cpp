@@ -16,6 +16,7 @@
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"
+#include "platform/ErrorBox.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "platform/Print.h"
@@ -46,7 +47,7 @@ void TVNMainForm::dropEvent(QDropEvent* event) {
     const QString fileName = FirstLocalFile(event->mimeData());
     // The drop is over for the other program whatever the load then does.
     event->acceptProposedAction();
-    if (!fileName.isEmpty()) LoadSource(fileName);
+    if (!fileName.isEmpty()) Guarded([&] { LoadSource(fileName); });
 }
 
 void TVNMainForm::SourceLoadFromClipboardBitBtnClick() {

@@ -18,6 +18,7 @@
 #include "app/VNJPEGPreviewForm.h"
 #include "components/viewer/PGImage.h"
 #include "engine/image/PixelGraphic.h"
+#include "platform/ErrorBox.h"
 #include "platform/Language.h"
 
 namespace varnelo {
@@ -105,7 +106,10 @@ TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(pare
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setMinimumSize(352, 282);
 
+    // Made in the order that Tab walks: the tab rows, each page's controls, OK, Cancel.
     OptionsPageControl = Named<QTabWidget>("OptionsPageControl", this);
+    OptionsTabs = new TMultiRowTabs(OptionsPageControl, this);
+    BuildPages();
     Panel1 = Named<QWidget>("Panel1", this);
     Panel1->setFixedHeight(59);
     OKButton = Named<QPushButton>("OKButton", Panel1);
@@ -123,11 +127,9 @@ TVNOptionsForm::TVNOptionsForm(TPGImage* result, QWidget* parent) : QDialog(pare
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(4, 4, 4, 0);
     window->setSpacing(0);
-    window->addWidget(OptionsTabs = new TMultiRowTabs(OptionsPageControl, this));
+    window->addWidget(OptionsTabs);
     window->addWidget(OptionsPageControl, 1);
     window->addWidget(Panel1);
-
-    BuildPages();
 
     // The creation handler: captions by the setting, the progress text empty, the checks on
     // the placeholder texts.
@@ -146,8 +148,8 @@ void TVNOptionsForm::BuildPages() {
     lang->addWidget(OptionsDeutschRB);
     lang->addStretch();
     // Ticking a radio button from code switches the captions too.
-    connect(OptionsEnglishRB, &QRadioButton::toggled, this, [this](bool on) { if (on) ApplyLanguage(LangEnglish); });
-    connect(OptionsDeutschRB, &QRadioButton::toggled, this, [this](bool on) { if (on) ApplyLanguage(LangGerman); });
+    connect(OptionsEnglishRB, &QRadioButton::toggled, this, Guard([this](bool on) { if (on) ApplyLanguage(LangEnglish); }));
+    connect(OptionsDeutschRB, &QRadioButton::toggled, this, Guard([this](bool on) { if (on) ApplyLanguage(LangGerman); }));
 
     // Memory warning.
     MemTabSheet = Page("MemTabSheet", OptionsPageControl);
@@ -201,7 +203,7 @@ void TVNOptionsForm::BuildPages() {
     frame->setColumnStretch(3, 1);
     frame->setRowStretch(2, 1);
     SetFrameColor(FFrameColor);
-    connect(FrameChooseColorBtn, &QPushButton::clicked, this, &TVNOptionsForm::FrameChooseColorBtnClick);
+    connect(FrameChooseColorBtn, &QPushButton::clicked, this, Guard(this, &TVNOptionsForm::FrameChooseColorBtnClick));
 
     // Search in unknown palettes.
     SearchPalTabSheet = Page("SearchPalTabSheet", OptionsPageControl);
@@ -253,7 +255,7 @@ void TVNOptionsForm::BuildPages() {
     jpeg->addLayout(panels);
     jpeg->addStretch();
     jpeg->addLayout(test);
-    connect(JPEGPrevButton, &QPushButton::clicked, this, &TVNOptionsForm::JPEGPrevButtonClick);
+    connect(JPEGPrevButton, &QPushButton::clicked, this, Guard(this, &TVNOptionsForm::JPEGPrevButtonClick));
 
     // PNG.
     PNGTabSheet = Page("PNGTabSheet", OptionsPageControl);
@@ -280,7 +282,7 @@ void TVNOptionsForm::BuildPages() {
 
     for (QLineEdit* edit : {OptPalSizeEdit, FrameEdit, JPEGWQualityEdit, ScreenGammaEdit, MemEdit}) {
         edit->setMaximumWidth(80);
-        connect(edit, &QLineEdit::textChanged, this, &TVNOptionsForm::EditChange);
+        connect(edit, &QLineEdit::textChanged, this, Guard(this, &TVNOptionsForm::EditChange));
     }
 }
 
@@ -355,11 +357,13 @@ TOptionsDialogValues TVNOptionsForm::Values() const {
 
 void TVNOptionsForm::FormShow() {
     OptionsPageControl->setCurrentWidget(LangTabSheet);
+    // The dialog opens with the keyboard on the tab rows.
+    OptionsTabs->setFocus(Qt::TabFocusReason);
     ValidateInput();
 }
 
 void TVNOptionsForm::showEvent(QShowEvent* event) {
-    FormShow();
+    Guarded([this] { FormShow(); });
     QDialog::showEvent(event);
 }
 

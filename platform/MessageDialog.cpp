@@ -192,6 +192,18 @@ void TMessageForm::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // A button's access key needs no Alt while a button has the focus: the keys reach the
+    // dialog only when the focused button leaves them.
+    if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+        for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+            const QKeySequence keys = QKeySequence::mnemonic(button->text());
+            if (!keys.isEmpty() && keys[0].key() == event->key()) {
+                button->click();
+                event->accept();
+                return;
+            }
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/core/Errors.h"
 #include "platform/Canvas.h"
+#include "platform/ErrorBox.h"
 #include "platform/MessageDialog.h"
 #include "platform/Screen.h"
 
@@ -111,23 +112,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const int l = 0, t = 0, r = width(), b = height();
-        const QColor face = palette().color(QPalette::Button), shadow = palette().color(QPalette::Dark);
-        painter.fillRect(QRect(l + 2, t + 2, r - l - 3, b - t - 3), face);
-        Polyline(painter, shadow, {{l, b - 2}, {l, t}, {r - 1, t}});
-        Polyline(painter, Qt::black, {{l + 1, b - 3}, {l + 1, t + 1}, {r - 2, t + 1}});
-        Polyline(painter, Qt::white, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t - 1}});
-        Polyline(painter, face, {{l + 1, b - 2}, {r - 2, b - 2}, {r - 2, t}});
-        if (const TPixelGraphic* picture = owner_.previewGraphic_.get()) {
-            const TPreviewSize size = PreviewSizeInBox(picture->GetWidth(), picture->GetHeight(), r - l - 4, b - t - 4);
-            const int left = (l + r - size.Width) / 2, top = (t + b - size.Height) / 2;
-            // The worker has already shrunk the picture to the box: this only copies it.
-            painter.drawImage(QRect(left, top, size.Width, size.Height), PictureToQImage(*picture));
-        }
-        if (owner_.ProgressClockVisible && owner_.clock_)
-            painter.drawImage(QPoint((l + r) / 2 - 8, (t + b) / 2 - 8),
-                              ClockImage(*owner_.clock_, face, {owner_.ProgressClockLineColor, owner_.ProgressClockBkColor}));
+        Guarded([&] {
+            QPainter painter(this);
+            const int l = 0, t = 0, r = width(), b = height();
+            const QColor face = palette().color(QPalette::Button), shadow = palette().color(QPalette::Dark);
+            painter.fillRect(QRect(l + 2, t + 2, r - l - 3, b - t - 3), face);
+            Polyline(painter, shadow, {{l, b - 2}, {l, t}, {r - 1, t}});
+            Polyline(painter, Qt::black, {{l + 1, b - 3}, {l + 1, t + 1}, {r - 2, t + 1}});
+            Polyline(painter, Qt::white, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t - 1}});
+            Polyline(painter, face, {{l + 1, b - 2}, {r - 2, b - 2}, {r - 2, t}});
+            if (const TPixelGraphic* picture = owner_.previewGraphic_.get()) {
+                const TPreviewSize size = PreviewSizeInBox(picture->GetWidth(), picture->GetHeight(), r - l - 4, b - t - 4);
+                const int left = (l + r - size.Width) / 2, top = (t + b - size.Height) / 2;
+                // The worker has already shrunk the picture to the box: this only copies it.
+                painter.drawImage(QRect(left, top, size.Width, size.Height), PictureToQImage(*picture));
+            }
+            if (owner_.ProgressClockVisible && owner_.clock_)
+                painter.drawImage(QPoint((l + r) / 2 - 8, (t + b) / 2 - 8),
+                                  ClockImage(*owner_.clock_, face, {owner_.ProgressClockLineColor, owner_.ProgressClockBkColor}));
+        });
     }
 
 private:
@@ -141,11 +144,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const std::vector<QString> lines = owner_.InfoLines();
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const int n = static_cast<int>(lines.size());
-        for (int i = 0; i < n; ++i) painter.drawText(QPoint(0, height() * i / n + fontMetrics().ascent()), lines[i]);
+        Guarded([&] {
+            const std::vector<QString> lines = owner_.InfoLines();
+            QPainter painter(this);
+            painter.setPen(palette().color(QPalette::WindowText));
+            const int n = static_cast<int>(lines.size());
+            for (int i = 0; i < n; ++i) painter.drawText(QPoint(0, height() * i / n + fontMetrics().ascent()), lines[i]);
+        });
     }
 
 private:
@@ -206,7 +211,7 @@ std::optional<TProgressClock> TPGOpenDialog::ProgressClock() const { return cloc
 
 std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> TPGOpenDialog::MakeWorker(bool noWork, TPreviewRequest request) {
     auto worker = std::make_unique<TCreateOpenSaveDialogPaintPGThread>(noWork, inbox_, std::move(request));
-    connect(worker.get(), &QThread::finished, this, &TPGOpenDialog::SweepWorkers);
+    connect(worker.get(), &QThread::finished, this, Guard(this, &TPGOpenDialog::SweepWorkers));
     return worker;
 }
 
@@ -318,8 +323,8 @@ void TPGOpenDialog::Attach(QFileDialog& dialog) {
         dialog.layout()->addWidget(area);
     // The dialog took its size before the preview column was there.
     dialog.resize(dialog.size().expandedTo(dialog.sizeHint()));
-    connect(&dialog, &QFileDialog::currentChanged, this, &TPGOpenDialog::SelectionChanged);
-    connect(&dialog, &QFileDialog::filterSelected, this, &TPGOpenDialog::TypeChanged);
+    connect(&dialog, &QFileDialog::currentChanged, this, Guard(this, &TPGOpenDialog::SelectionChanged));
+    connect(&dialog, &QFileDialog::filterSelected, this, Guard(this, &TPGOpenDialog::TypeChanged));
 }
 
 bool TPGOpenDialog::Execute(QWidget* parent) {

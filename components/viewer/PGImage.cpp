@@ -24,6 +24,7 @@
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PaletteCopy.h"
 #include "platform/Cursors.h"
+#include "platform/ErrorBox.h"
 #include "platform/HandOver.h"
 #include "platform/Screen.h"
 
@@ -41,39 +42,49 @@ TPicBox::TPicBox(TPGImage* viewer) : QWidget(viewer->viewport()), viewer_(viewer
 }
 
 void TPicBox::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    pressed_ = event->button() == Qt::LeftButton;
-    if (Drag.Press(*event)) return;
-    if (ViewerMouseDown) ViewerMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
-    if (UserMouseDown) UserMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+    Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        pressed_ = event->button() == Qt::LeftButton;
+        if (Drag.Press(*event)) return;
+        if (ViewerMouseDown) ViewerMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+        if (UserMouseDown) UserMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+    });
 }
 
 void TPicBox::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (Drag.Move(*this, this, *event)) return;
-    if (ViewerMouseMove) ViewerMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
-    if (UserMouseMove) UserMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
+    Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        if (Drag.Move(*this, this, *event)) return;
+        if (ViewerMouseMove) ViewerMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
+        if (UserMouseMove) UserMouseMove(this, event->buttons(), event->modifiers(), p.x(), p.y());
+    });
 }
 
 void TPicBox::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(p);
-    pressed_ = false;
-    Drag.Release();
-    if (UserMouseUp) UserMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
-    if (ViewerMouseUp) ViewerMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
-    if (click && OnClick) OnClick(this);
+    Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(p);
+        pressed_ = false;
+        Drag.Release();
+        if (UserMouseUp) UserMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+        if (ViewerMouseUp) ViewerMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+        if (click && OnClick) OnClick(this);
+    });
 }
 
 void TPicBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
+    Guarded([&] {
+        mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
+    });
 }
 
 void TPicBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (ViewerPaint) ViewerPaint(this, painter);
-    if (UserPaint) UserPaint(this, painter);
+    Guarded([&] {
+        QPainter painter(this);
+        if (ViewerPaint) ViewerPaint(this, painter);
+        if (UserPaint) UserPaint(this, painter);
+    });
 }
 
 void TPicBox::contextMenuEvent(QContextMenuEvent* event) {
@@ -86,15 +97,17 @@ void TPicBox::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TPicBox::event(QEvent* event) {
-    if (Drag.DropTargetEvent(this, *event)) return true;
-    if (event->type() == QEvent::ToolTip) {
-        const bool show = ParentShowHint ? viewer_->GetShowHint() : ShowHint;
-        if (!show || Hint.isEmpty()) {
-            event->ignore();
-            return true;
+    return Guarded([&]() -> bool {
+        if (Drag.DropTargetEvent(this, *event)) return true;
+        if (event->type() == QEvent::ToolTip) {
+            const bool show = ParentShowHint ? viewer_->GetShowHint() : ShowHint;
+            if (!show || Hint.isEmpty()) {
+                event->ignore();
+                return true;
+            }
         }
-    }
-    return QWidget::event(event);
+        return QWidget::event(event);
+    }, true);
 }
 
 TPGImage::TPGImage(QWidget* parent) : QAbstractScrollArea(parent), box_(new TPicBox(this)) {
@@ -304,17 +317,21 @@ void TPGImage::ArrangePicBox(bool force) {
 }
 
 void TPGImage::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    box_->setGeometry(0, 0, 0, 0);
-    ArrangePicBox(true);
+    Guarded([&] {
+        QAbstractScrollArea::resizeEvent(event);
+        box_->setGeometry(0, 0, 0, 0);
+        ArrangePicBox(true);
+    });
 }
 
 // A move lays out again as a resize does: the scroll positions go back to their start.
 void TPGImage::moveEvent(QMoveEvent* event) {
-    QAbstractScrollArea::moveEvent(event);
-    if (box_->width() == 0 && box_->height() == 0) return;
-    box_->setGeometry(0, 0, 0, 0);
-    ArrangePicBox(true);
+    Guarded([&] {
+        QAbstractScrollArea::moveEvent(event);
+        if (box_->width() == 0 && box_->height() == 0) return;
+        box_->setGeometry(0, 0, 0, 0);
+        ArrangePicBox(true);
+    });
 }
 
 void TPGImage::scrollContentsBy(int dx, int dy) {
@@ -343,7 +360,7 @@ void TPGImage::showEvent(QShowEvent* event) {
     if (window == nullptr || window == screenWindow_) return;
     if (screenWindow_) disconnect(screenWindow_, &QWindow::screenChanged, this, nullptr);
     screenWindow_ = window;
-    connect(window, &QWindow::screenChanged, this, [this] { DisplayChanged(); });
+    connect(window, &QWindow::screenChanged, this, Guard([this] { DisplayChanged(); }));
 }
 
 void TPGImage::DisplayChanged() {
@@ -470,18 +487,20 @@ void TPGImage::PaintProgress(int phase, int percent) {
 }
 
 bool TPGImage::event(QEvent* event) {
-    TakeOver(event);  // a worker's event
-    if (event->type() == TPaintReadyEvent::EventType()) {
-        auto* ready = static_cast<TPaintReadyEvent*>(event);
-        if (ready->Build != 0 && ready->Build == liveBuild_) PaintPixelGraphicReady(std::move(ready->Copy));
-        return true;
-    }
-    if (event->type() == TPaintProgressEvent::EventType()) {
-        const auto* progress = static_cast<TPaintProgressEvent*>(event);
-        if (progress->Build != 0 && progress->Build == liveBuild_) PaintProgress(progress->Phase, progress->Percent);
-        return true;
-    }
-    return QAbstractScrollArea::event(event);
+    return Guarded([&]() -> bool {
+        TakeOver(event);  // a worker's event
+        if (event->type() == TPaintReadyEvent::EventType()) {
+            auto* ready = static_cast<TPaintReadyEvent*>(event);
+            if (ready->Build != 0 && ready->Build == liveBuild_) PaintPixelGraphicReady(std::move(ready->Copy));
+            return true;
+        }
+        if (event->type() == TPaintProgressEvent::EventType()) {
+            const auto* progress = static_cast<TPaintProgressEvent*>(event);
+            if (progress->Build != 0 && progress->Build == liveBuild_) PaintProgress(progress->Phase, progress->Percent);
+            return true;
+        }
+        return QAbstractScrollArea::event(event);
+    }, true);
 }
 
 void TPGImage::Paint(QPainter& painter, const QRegion& region) {
@@ -541,42 +560,44 @@ void TPGImage::DrawProgressClock(QPainter& painter, const TEdgeRect& box) const 
 }
 
 bool TPGImage::viewportEvent(QEvent* event) {
-    if (drag_.DropTargetEvent(this, *event)) return true;
-    switch (event->type()) {
-        case QEvent::Paint: {
-            QPainter painter(viewport());
-            Paint(painter, static_cast<QPaintEvent*>(event)->region());
-            return true;
+    return Guarded([&]() -> bool {
+        if (drag_.DropTargetEvent(this, *event)) return true;
+        switch (event->type()) {
+            case QEvent::Paint: {
+                QPainter painter(viewport());
+                Paint(painter, static_cast<QPaintEvent*>(event)->region());
+                return true;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint p = mouse->position().toPoint();
+                if (drag_.Press(*mouse)) return true;
+                if (OnMouseDown) OnMouseDown(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
+                if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
+                return true;
+            }
+            case QEvent::MouseMove: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint p = mouse->position().toPoint();
+                if (drag_.Move(*viewport(), this, *mouse)) return true;
+                QCursor cursor = this->cursor();
+                if (OnSetCursor) OnSetCursor(this, cursor);
+                viewport()->setCursor(cursor);
+                if (OnMouseMove) OnMouseMove(this, mouse->buttons(), mouse->modifiers(), p.x(), p.y());
+                return true;
+            }
+            case QEvent::MouseButtonRelease: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint p = mouse->position().toPoint();
+                drag_.Release();
+                if (OnMouseUp) OnMouseUp(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
+                if (mouse->button() == Qt::LeftButton && viewport()->rect().contains(p) && OnClick) OnClick(this);
+                return true;
+            }
+            default: return QAbstractScrollArea::viewportEvent(event);
         }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint p = mouse->position().toPoint();
-            if (drag_.Press(*mouse)) return true;
-            if (OnMouseDown) OnMouseDown(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
-            if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
-            return true;
-        }
-        case QEvent::MouseMove: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint p = mouse->position().toPoint();
-            if (drag_.Move(*viewport(), this, *mouse)) return true;
-            QCursor cursor = this->cursor();
-            if (OnSetCursor) OnSetCursor(this, cursor);
-            viewport()->setCursor(cursor);
-            if (OnMouseMove) OnMouseMove(this, mouse->buttons(), mouse->modifiers(), p.x(), p.y());
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint p = mouse->position().toPoint();
-            drag_.Release();
-            if (OnMouseUp) OnMouseUp(this, mouse->button(), mouse->modifiers(), p.x(), p.y());
-            if (mouse->button() == Qt::LeftButton && viewport()->rect().contains(p) && OnClick) OnClick(this);
-            return true;
-        }
-        default: return QAbstractScrollArea::viewportEvent(event);
-    }
+    }, true);
 }
 
 void TPGImage::ChangeDisplaySetting() { PixelGraphicChanged(); }

@@ -9,6 +9,7 @@
 
 #include "components/viewer/PGImage.h"
 #include "platform/Cursors.h"
+#include "platform/ErrorBox.h"
 
 namespace varnelo {
 
@@ -101,7 +102,7 @@ void TPGImage::SetSelection(bool on) {
     if (on && !selectionTimer_) {
         selectionTimer_ = std::make_unique<QTimer>();
         selectionTimer_->setInterval(50);
-        QObject::connect(selectionTimer_.get(), &QTimer::timeout, this, [this] { SelectionTimerTick(); });
+        QObject::connect(selectionTimer_.get(), &QTimer::timeout, this, Guard([this] { SelectionTimerTick(); }));
         selectionTimer_->start();
     } else if (!on) {
         selectionTimer_.reset();
@@ -187,7 +188,7 @@ void TPGImage::PicBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
     if (IsSelectionDrag(drag)) {
         scrollTimer_ = std::make_unique<QTimer>();
         scrollTimer_->setInterval(50);
-        QObject::connect(scrollTimer_.get(), &QTimer::timeout, this, [this] { ScrollTimerTick(); });
+        QObject::connect(scrollTimer_.get(), &QTimer::timeout, this, Guard([this] { ScrollTimerTick(); }));
         scrollTimer_->start();
     }
 }

@@ -221,22 +221,72 @@ TEST_F(OptionsTest, TheLanguageRadioButtonsSwitchTheCaptionsAtOnce) {
 }
 
 // The tabs stand in rows; a click on one shows its page and brings its row next to the pages.
-TEST_F(OptionsTest, TheTabsStandInRowsAndTheCurrentRowIsNextToThePages) {
+TEST_F(OptionsTest, TheTabsStandInRowsAndAClickedTabStaysUnderThePointer) {
     TVNOptionsForm form(nullptr);
     form.resize(352, 400);
     form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     TMultiRowTabs& tabs = *form.OptionsTabs;
-    const auto bottom = [&](int index) { return tabs.TabRects()[static_cast<std::size_t>(index)].bottom(); };
+    const std::vector<QRect> before = tabs.TabRects();
     const int pxm = form.OptionsPageControl->indexOf(form.PXMTabSheet);
-    EXPECT_GT(tabs.height(), 2 * tabs.TabRects()[0].height());
-    EXPECT_EQ(bottom(0), tabs.height() - 1);
-    EXPECT_LT(bottom(pxm), bottom(0));
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.TabRects()[static_cast<std::size_t>(pxm)].center());
-    EXPECT_EQ(form.OptionsPageControl->currentWidget(), form.PXMTabSheet);
-    EXPECT_EQ(bottom(pxm), tabs.height() - 1);
-    EXPECT_LT(bottom(0), bottom(pxm));
+    EXPECT_GT(tabs.height(), 2 * before[0].height());
+    // The rows stand in the order of the tabs, the first at the top.
+    EXPECT_EQ(before[0].top(), 0);
+    EXPECT_EQ(before[static_cast<std::size_t>(pxm)].bottom(), tabs.height() - 1);
+    // A second click at the same spot hits the same tab.
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, before[0].center() + QPoint(0, before[0].height() * 2));
+        EXPECT_EQ(tabs.TabRects(), before);
+    }
+    const auto third = std::find_if(before.begin(), before.end(), [&](const QRect& r) { return r.top() == 2 * before[0].height(); });
+    EXPECT_EQ(form.OptionsPageControl->currentIndex(), third - before.begin());
+    EXPECT_TRUE(tabs.hasFocus());
     // Every tab keeps inside the width, and the rows fill it.
     for (const QRect& rect : tabs.TabRects()) EXPECT_LE(rect.right(), tabs.width() - 1);
+}
+
+TEST_F(OptionsTest, TheKeyboardSwitchesPagesAndWalksEveryControl) {
+    TVNOptionsForm form(nullptr);
+    form.SetValues(OptionsFromSettings());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTabWidget& pages = *form.OptionsPageControl;
+    const int count = pages.count();
+    // It opens on the first page with the keyboard on the tab rows.
+    EXPECT_EQ(pages.currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form.OptionsTabs);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;  // where it leads from page 0
+    };
+    for (const Key& k : {Key{Qt::Key_Tab, Qt::ControlModifier, 1}, Key{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, count - 1},
+                         Key{Qt::Key_PageDown, Qt::ControlModifier, 1}, Key{Qt::Key_PageUp, Qt::ControlModifier, count - 1},
+                         Key{Qt::Key_Right, {}, 1}, Key{Qt::Key_Down, {}, 1}, Key{Qt::Key_Left, {}, 0}, Key{Qt::Key_End, {}, count - 1}}) {
+        pages.setCurrentIndex(0);
+        form.OptionsTabs->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        EXPECT_EQ(pages.currentIndex(), k.page) << k.key;
+        EXPECT_EQ(QApplication::focusWidget(), form.OptionsTabs) << k.key;
+    }
+    // From a page's control, Ctrl+Tab moves to the next page's first control.
+    pages.setCurrentWidget(form.MemTabSheet);
+    form.MemEdit->setFocus();
+    QTest::keyClick(form.MemEdit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.currentWidget(), form.OptPalTabSheet);
+    EXPECT_EQ(QApplication::focusWidget(), form.OptPalSizeEdit);
+    // Tab walks the rows, the page's controls, OK and Cancel, and comes round.
+    pages.setCurrentWidget(form.FrameTabSheet);
+    form.OptionsTabs->setFocus();
+    std::vector<QWidget*> walked;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked, (std::vector<QWidget*>{form.FrameEdit, form.FrameChooseColorBtn, form.OKButton, form.CancelButton,
+                                             form.OptionsTabs}));
 }
 
 TEST_F(OptionsTest, TheFrameColourComesFromTheColourDialogOnlyOnOK) {
@@ -264,15 +314,23 @@ TEST_F(OptionsTest, TheOptionsCommandTakesOverOnOKOnly) {
     main.FormCreate({});
     main.ApplyLanguage();
     const auto answer = [&](bool ok) {
-        QTimer::singleShot(0, &main, [ok] {
+        bool answered = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &main, [&] {
             auto* options = qobject_cast<TVNOptionsForm*>(QApplication::activeModalWidget());
-            ASSERT_NE(options, nullptr);
+            if (options == nullptr) return;
+            timer.stop();
             EXPECT_EQ(options->windowTitle(), "Optionen");
             options->OptionsEnglishRB->click();
             options->MemEdit->setText("100");
             ok ? options->OKButton->click() : options->CancelButton->click();
+            answered = true;
         });
+        timer.start(0);
+        // The command runs once the menu has let go of the item.
         main.OptionsMainMenuItem->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }));
+        QCoreApplication::processEvents();
     };
     answer(false);
     EXPECT_EQ(Language, LangGerman);

@@ -119,7 +119,17 @@ keys ctrl+Tab
 shot english-result
 keys alt+h f
 shot english-about
-keys Escape alt+f x
+keys Escape
+# The options dialog from the keyboard: no item of the menu bar stays highlighted behind it.
+keys alt+o
+sleep 0.5
+import -window "$window" "$work/menu-bar.png"
+shot english-options
+highlighted=$(convert "$work/menu-bar.png" -crop 400x16+0+4 +repage -fx 'b-r>0.25' -format '%[fx:mean]' info:)
+awk "BEGIN{exit !($highlighted < 0.01)}" || fail "a menu-bar item stays highlighted behind the options dialog"
+xdotool key Escape
+sleep 0.3
+keys alt+f x
 wait_exit english
 file="$config/Korbent/Varnelo.conf"
 for line in Language=9 Selection=12 Sharpen=50 ScreenGamma=1.8 JPEGDecompMethod=0 WidthPercent=50 \

@@ -139,6 +139,31 @@ TEST(MessageDialog, EscapeWithoutCancelOrNoPressesOK) {
     EXPECT_EQ(MessageDlg("Note", K::mtWarning, {B::mbOK}), TModalResult::mrOK);
 }
 
+TEST(MessageDialog, AButtonsAccessKeyNeedsNoAltWhileAButtonHasTheFocus) {
+    struct Case {
+        int language;
+        int key;
+        TModalResult expected;
+    };
+    for (const Case& c : {Case{LangEnglish, Qt::Key_N, TModalResult::mrNo}, Case{LangEnglish, Qt::Key_Y, TModalResult::mrYes},
+                          Case{LangGerman, Qt::Key_J, TModalResult::mrYes}, Case{LangGerman, Qt::Key_N, TModalResult::mrNo}}) {
+        LanguageScope language(c.language);
+        WhenShown([&c](QWidget& d) {
+            // A letter that is no access key does nothing; then the key goes to the focused button.
+            QWidget* focused = d.focusWidget();
+            ASSERT_TRUE(qobject_cast<QPushButton*>(focused) != nullptr);
+            QKeyEvent other(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+            QApplication::sendEvent(focused, &other);
+            EXPECT_TRUE(d.isVisible());
+            const QString text = QKeySequence(c.key).toString().toLower();
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, text);
+            QApplication::sendEvent(focused, &press);
+            if (d.isVisible()) d.close();
+        });
+        EXPECT_EQ(MessageDlg("Question?", K::mtConfirmation, {B::mbYes, B::mbNo}), c.expected) << c.language << " " << c.key;
+    }
+}
+
 TEST(MessageDialog, HelpOpensTheHelpContextAndKeepsTheDialogOpen) {
     int opened = 0;
     MessageDialogHelp = [&](int context) { opened = context; };

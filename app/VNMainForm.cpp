@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/Captions.h"
 #include "app/FileNames.h"
 #include "app/Help.h"
 #include "app/Settings.h"
@@ -113,11 +114,6 @@ W* KeepsPlace(W* widget) {
     widget->setSizePolicy(policy);
     return widget;
 }
-
-struct TCaption {
-    const char* control;
-    TText text;
-};
 
 // Every caption that differs by language; the window's title, "In&fo...", the two "%"
 // labels and the separators read the same in both and stay as built.
@@ -523,20 +519,7 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
 
 void TVNMainForm::ApplyLanguage() {
     const bool german = GermanLanguage();
-    for (const TCaption& caption : Captions) {
-        const QString text = UiText(caption.text, german);
-        QObject* control = findChild<QObject*>(QString::fromLatin1(caption.control));
-        if (auto* page = qobject_cast<QWidget*>(control); page != nullptr && PageControl->indexOf(page) >= 0)
-            PageControl->setTabText(PageControl->indexOf(page), text);
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            button->setText(text);
-        else if (auto* label = qobject_cast<QLabel*>(control))
-            label->setText(text);
-        else if (auto* menu = qobject_cast<QMenu*>(control))
-            menu->setTitle(text);
-        else if (auto* item = qobject_cast<QAction*>(control))
-            item->setText(text);
-    }
+    ApplyCaptions(*this, Captions, PageControl, german);
     PGGermanMessages = german;
     // Qt's own texts, in the file dialogs and standard buttons, follow too.
     ApplyQtTranslations();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "app/Captions.h"
 #include "app/MultiRowTabs.h"
 #include "app/Settings.h"
 #include "app/VNJPEGPreviewForm.h"
@@ -38,20 +39,15 @@ QWidget* Page(const char* name, QTabWidget* pages) {
     return page;
 }
 
-// One caption in both languages; the control is found by its name.
-struct TOptionsCaption {
-    const char* control;
-    TText text;
-};
-
-constexpr TOptionsCaption OptionsCaptions[] = {
+constexpr TCaption OptionsCaptions[] = {
     {"CancelButton", {.de = "Abbruch", .en = "Cancel"}},
     {"LangTabSheet", {.de = "Sprache/Language", .en = "Language/Sprache"}},
     {"OptionsEnglishRB", {.de = "Englisch/English", .en = "English/Englisch"}},
     {"OptionsDeutschRB", {.de = "Deutsch/German", .en = "German/Deutsch"}},
     {"MemTabSheet", {.de = "Speicher-Warnung", .en = "Memory warning"}},
-    {"MemLabel", "Warnung anzeigen, wenn der Speicherbedarf für eine Berechnung voraussichtlich größer ist als:",
-     "Display warning if the memory needed for a calculation is probably more than:"},
+    {"MemLabel",
+     {.de = "Warnung anzeigen, wenn der Speicherbedarf für eine Berechnung voraussichtlich größer ist als:",
+      .en = "Display warning if the memory needed for a calculation is probably more than:"}},
     {"OptPalTabSheet", {.de = "Optimierte Palette", .en = "Optimized palette"}},
     {"OptPalSizeLabel", {.de = "Größe:", .en = "Size:"}},
     {"OptPalEntriesLabel", {.de = "Einträge", .en = "Entries"}},
@@ -289,16 +285,7 @@ void TVNOptionsForm::BuildPages() {
 void TVNOptionsForm::ApplyLanguage(int language) {
     const bool german = language == LangGerman;
     setWindowTitle(UiText({.de = "Optionen", .en = "Options"}, german));
-    for (const TOptionsCaption& caption : OptionsCaptions) {
-        const QString text = UiText(caption.text, german);
-        QWidget* control = findChild<QWidget*>(QString::fromLatin1(caption.control));
-        if (const int page = OptionsPageControl->indexOf(control); control != nullptr && page >= 0)
-            OptionsPageControl->setTabText(page, text);
-        else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            button->setText(text);
-        else if (auto* label = qobject_cast<QLabel*>(control))
-            label->setText(text);
-    }
+    ApplyCaptions(*this, OptionsCaptions, OptionsPageControl, german);
     OptionsTabs->Refresh();
 }
 

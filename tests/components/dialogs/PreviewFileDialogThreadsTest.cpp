@@ -497,6 +497,15 @@ TEST_F(DialogTest, ClockHandsEndOnePixelShortOfTheirEndPoints) {
 namespace varnelo {
 namespace {
 
+// Keeps the number of the build whose preview the dialog received.
+struct TNoteDelivery : QObject {
+    std::uint64_t build = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (const auto* ready = PreviewEventOf<TPGPreviewReadyEvent>(event)) build = ready->Build;
+        return false;
+    }
+};
+
 // The clock shows the phase and percent of the report, as the worker posts it, over the
 // preview, in the dialog's own colours.
 TEST_F(DialogTest, ClockHandsShowThePhaseAndPercentOfTheReport) {
@@ -504,13 +513,13 @@ TEST_F(DialogTest, ClockHandsShowThePhaseAndPercentOfTheReport) {
     TPGOpenDialog dialog;
     dialog.InitialDir = Q(folder.Path());
     ASSERT_NE(dialog.ProgressClockLineColor, dialog.ProgressClockBkColor);
+    TNoteDelivery delivery;
+    dialog.installEventFilter(&delivery);
     RunDialog(dialog, [&](QFileDialog& window) {
         auto* box = window.findChild<QWidget*>("PreviewBox");
         Select(window, folder / "small.png");
         ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
-        // Phase 2 at 50 %, for whichever build the selection is.
-        for (std::uint64_t build = 1; build <= 64; ++build)
-            QCoreApplication::postEvent(&dialog, new TPGPreviewProgressEvent(build, 2, 0, 50));
+        QCoreApplication::postEvent(&dialog, new TPGPreviewProgressEvent(delivery.build, 2, 0, 50));
         QCoreApplication::sendPostedEvents(&dialog, TPGPreviewProgressEvent::EventType());
         ASSERT_TRUE(dialog.ProgressClock());
         const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);

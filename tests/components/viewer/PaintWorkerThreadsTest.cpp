@@ -252,29 +252,6 @@ TEST(PaintWorker, EmptyFrameAndClocksWhileTheCopyIsBuilt) {
     }
 }
 
-// The clock of a build in phase 2 at 50 %: the minute hand points down, the hour hand a
-// twelfth of a turn and half of one more on, to the upper right. Built without a thread of its
-// own the copy would be there at once, so the build runs on the worker, which reports nothing
-// while the clock stands still; the report is posted as the worker posts it. The second paint
-// during the build starts no second one, which would set the clock back to 0.
-TEST(PaintWorker, ClockHandsShowThePhaseAndPercentOfTheBuild) {
-    const ScreenDepth depth(8);
-    SetTickCountOverride(1000);
-    const TScopeExit realClock([] { SetTickCountOverride(std::nullopt); });
-    const QColor line(10, 20, 30), face(200, 210, 220);
-    auto viewer = MakeViewer(200, 200);
-    viewer->SetProgressClockLineColor(line);
-    viewer->SetProgressClockBkColor(face);
-    viewer->SetPixelGraphic(PatternPicture(60, 60));
-    viewer->viewport()->grab();  // the first paint starts the build
-    for (std::uint64_t build = 1; build <= 64; ++build)
-        QCoreApplication::postEvent(viewer.get(), new TPaintProgressEvent(build, 2, 50));
-    QCoreApplication::sendPostedEvents(viewer.get(), TPaintProgressEvent::EventType());
-    const QImage shown = viewer->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(viewer->PaintPixelGraphic(), nullptr);
-    testing_clock::ExpectClockAtHalfOfPhase2(shown, QPoint(30, 30), line, face);
-}
-
 // The display copy is made with the viewer's dithering, and made again when it changes: a grey
 // between two of the 216 colours is mixed from both with dithering, one of them without.
 TEST(PaintWorker, DisplayCopyTakesTheViewersDithering) {
@@ -476,6 +453,31 @@ TEST(PaintWorker, ProgressDrawsTheClocksOverTheKeptCopy) {
     for (const QPoint c : {QPoint(150, 100), QPoint(12, 12), QPoint(287, 12), QPoint(12, 187), QPoint(287, 187)})
         for (int dy = 0; dy < 7; ++dy) EXPECT_EQ(shown.pixel(c + QPoint(0, dy)), line.rgb()) << c.x() << "," << c.y() << " " << dy;
     EXPECT_NE(shown.pixel(150, 50), line.rgb());
+}
+
+// The clock of a build in phase 2 at 50 %: the minute hand points down, the hour hand a
+// twelfth of a turn and half of one more on, to the upper right. The worker reports nothing
+// of its own while the clock stands still; the test hands the viewer the report for the build
+// whose delivery it holds. The paint after it starts no second build, which would set the
+// clock back to 0.
+TEST(PaintWorker, ClockHandsShowThePhaseAndPercentOfTheBuild) {
+    const ScreenDepth depth(8);
+    SetTickCountOverride(1000);
+    const TScopeExit realClock([] { SetTickCountOverride(std::nullopt); });
+    const QColor line(10, 20, 30), face(200, 210, 220);
+    auto viewer = MakeViewer(200, 200);
+    viewer->SetProgressClockLineColor(line);
+    viewer->SetProgressClockBkColor(face);
+    THoldDeliveries hold;
+    viewer->installEventFilter(&hold);
+    hold.holding = true;
+    viewer->SetPixelGraphic(PatternPicture(60, 60));
+    viewer->viewport()->repaint();  // the first paint starts the build
+    ASSERT_TRUE(WaitFor([&] { return hold.held != 0; }));
+    QCoreApplication::postEvent(viewer.get(), new TPaintProgressEvent(hold.held, 2, 50));
+    const QImage shown = Shown(*viewer);
+    ASSERT_EQ(viewer->PaintPixelGraphic(), nullptr);
+    testing_clock::ExpectClockAtHalfOfPhase2(shown, QPoint(30, 30), line, face);
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ int ExactNearestIndex(std::span<const TRGB> palette, TRGB color);
 // The 5-6-5 colour cache: one index per cell, one fill bit per cell.
 inline constexpr int ColorCacheCells = 65536;
 inline constexpr int ColorCacheValidBytes = ColorCacheCells / 8;
-constexpr int ColorCacheCell(TRGB color) { return (RedOf(color) >> 3) * 2048 + (GreenOf(color) >> 2) * 32 + (BlueOf(color) >> 3); }
+// The cell of a colour from its red, green and blue channels: 5, 6 and 5 high bits.
+constexpr int ColorCacheCell(int r, int g, int b) { return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3; }
 
 // Fills every cell within 4 cells (the largest coordinate difference) of some entry's cell
 // with the lowest index among the entries at the smallest such distance, and sets its

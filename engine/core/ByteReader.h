@@ -17,7 +17,6 @@ public:
     std::size_t Position() const { return position_; }
     std::size_t Size() const { return bytes_.size(); }
     std::size_t Remaining() const { return bytes_.size() - position_; }
-    bool AtEnd() const { return position_ >= bytes_.size(); }
 
     void Seek(std::size_t position) {
         if (position > bytes_.size()) Fail();
@@ -31,9 +30,7 @@ public:
         return bytes_[at];
     }
     std::uint16_t U16LE() { auto p = Take(2); return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-    std::uint16_t U16BE() { auto p = Take(2); return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
     std::uint32_t U32LE() { auto p = Take(4); return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24; }
-    std::uint32_t U32BE() { auto p = Take(4); return std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
     std::int16_t I16LE() { return static_cast<std::int16_t>(U16LE()); }
     std::int32_t I32LE() { return static_cast<std::int32_t>(U32LE()); }
 
@@ -43,8 +40,6 @@ public:
         position_ += count;
         return bytes_.subspan(at, count);
     }
-    // Up to count bytes, as many as there are.
-    std::span<const std::uint8_t> TakeUpTo(std::size_t count) { return Take(count < Remaining() ? count : Remaining()); }
 
 private:
     std::size_t Need(std::size_t count) {

@@ -18,7 +18,7 @@ struct CachedSearch {
     int operator()(TRGB color) const { return Find(RedOf(color), GreenOf(color), BlueOf(color), color); }
     // The cell straight from the channels, which dithering has at hand.
     int Find(int r, int g, int b, TRGB color) const {
-        const int cell = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+        const int cell = ColorCacheCell(r, g, b);
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (cell & 7));
         if (valid[cell >> 3] & bit) return cache[cell];
         return Fill(cell, color);
@@ -41,7 +41,7 @@ inline constexpr std::uint8_t UnfilledCacheCell = 0xFF;
 struct MarkedCachedSearch : CachedSearch {
     int operator()(TRGB color) const { return Find(RedOf(color), GreenOf(color), BlueOf(color), color); }
     int Find(int r, int g, int b, TRGB color) const {
-        const int cell = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+        const int cell = ColorCacheCell(r, g, b);
         const int index = cache[cell];
         if (index != UnfilledCacheCell) [[likely]]
             return index;

@@ -66,7 +66,7 @@ void TBMPFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
         info.Detail += header.compression == 0 ? ", RGB" : header.compression == 1 ? ", RLE8" : ", RLE4";
         if (header.height < 0) info.Detail += ", Top-Down";
     }
-    info.Colors = header.bitCount == 1 ? "2" : header.bitCount == 4 ? "16" : header.bitCount == 8 ? "256" : "16.7M";
+    info.Colors = ColorCountText(header.bitCount);
 }
 
 TBMPFileFormatWriter::TBMPFileFormatWriter() {

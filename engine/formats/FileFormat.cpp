@@ -46,6 +46,12 @@ std::string ExtractExtensionLower(const std::string& fileName) {
     return Lower(fileName.substr(dot + 1));
 }
 
+std::string ColorCountText(int bitsPerPixel) {
+    if (bitsPerPixel == 24) return "16.7M";
+    if (bitsPerPixel < 0 || bitsPerPixel >= 64) return {};
+    return std::to_string(std::uint64_t{1} << bitsPerPixel);
+}
+
 THeader ReadHeader(TStream& stream) {
     THeader header{};
     const std::int64_t position = stream.Position();

@@ -27,6 +27,10 @@ struct TFileInfo {
     int BitsPerPixel = 0;
 };
 
+// The colours a pixel of bitsPerPixel bits can take, as TFileInfo's Colors: "16.7M" for 24
+// bits, else the count in decimal ("2", "16", "256"); empty where no count fits in 64 bits.
+std::string ColorCountText(int bitsPerPixel);
+
 class TFileFormatReaderWriter {
 public:
     virtual ~TFileFormatReaderWriter() = default;

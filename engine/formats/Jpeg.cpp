@@ -118,9 +118,9 @@ void TJPGFileFormatReader::GetInfo(TStream& stream, TFileInfo& fileInfo) {
     if (info.saw_Adobe_marker) fileInfo.Detail = "Adope, " + fileInfo.Detail;
     if (info.saw_JFIF_marker) fileInfo.Detail = "JFIF, " + fileInfo.Detail;
     switch (info.num_components) {
-        case 1: fileInfo.Colors = "256"; break;
+        case 1:
+        case 3: fileInfo.Colors = ColorCountText(8 * info.num_components); break;
         case 2: fileInfo.Colors = "64K"; break;
-        case 3: fileInfo.Colors = "16.7M"; break;
         case 4: fileInfo.Colors = "4294.9M"; break;
         default: fileInfo.Colors = "?";
     }

@@ -233,10 +233,7 @@ void TPCXFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
     default: break;
     }
     // Layouts outside the supported four may count beyond any number of colours worth showing.
-    if (info.BitsPerPixel == 24)
-        info.Colors = "16.7M";
-    else if (info.BitsPerPixel < 64)
-        info.Colors = std::to_string(std::uint64_t{1} << info.BitsPerPixel);
+    info.Colors = ColorCountText(info.BitsPerPixel);
 }
 
 }  // namespace varnelo

@@ -231,13 +231,14 @@ void TPNGFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
 
     info.Width = h.width;
     info.Height = h.height;
+    // 16 and 32 bits, which may hold alpha, have words of their own; deeper pixels have none.
     switch (h.pixelDepth()) {
-        case 1: info.Colors = "2"; break;
-        case 2: info.Colors = "4"; break;
-        case 4: info.Colors = "16"; break;
-        case 8: info.Colors = "256"; break;
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 24: info.Colors = ColorCountText(h.pixelDepth()); break;
         case 16: info.Colors = "64K?"; break;
-        case 24: info.Colors = "16.7M"; break;
         case 32: info.Colors = "16.7M?"; break;
         default: info.Colors = "?";
     }

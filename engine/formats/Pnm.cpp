@@ -199,7 +199,7 @@ void TPxMFileFormatReader::GetInfo(TStream& stream, TFileInfo& info) {
     info.BitsPerPixel = BitsPerPixelOf(DepthOfKind(kind));
     info.Width = in.ReadNumber();
     info.Height = in.ReadNumber();
-    info.Colors = info.BitsPerPixel == 24 ? "16.7M" : std::to_string(1 << info.BitsPerPixel);
+    info.Colors = ColorCountText(info.BitsPerPixel);
 }
 
 TPBMFileFormatReader::TPBMFileFormatReader() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace varnelo {
 
@@ -42,6 +43,28 @@ VARNELO_UNTRACED int HighestIndexOfRow(const std::uint8_t* row, std::int64_t wid
     }
 }
 
+// An index that no stored byte exceeds: the bits of all bytes together, taken eight at a time,
+// bound the index each nibble or byte can hold from above.
+VARNELO_UNTRACED int IndexBoundOfBytes(const std::uint8_t* bytes, std::int64_t count, DepthClass depth) {
+    std::uint64_t any = 0;
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        any |= word;
+    }
+    for (; i < count; ++i) any |= bytes[i];
+    any |= any >> 32;
+    any |= any >> 16;
+    any |= any >> 8;
+    const int bits = static_cast<int>(any & 0xFF);
+    switch (depth) {
+        case DepthClass::Bits1: return bits != 0 ? 1 : 0;
+        case DepthClass::Bits4: return std::max(bits >> 4, bits & 0x0F);
+        default: return bits;
+    }
+}
+
 }  // namespace
 
 void PadPaletteToIndicesUsed(TPixelGraphic& picture) {
@@ -53,6 +76,9 @@ void PadPaletteToIndicesUsed(TPixelGraphic& picture) {
     const std::int64_t stride = BytesPerLineOf(width, depth);
     const TPixelGraphic& pixels = picture;
     const std::uint8_t* row = pixels.Bits();  // the rows lie one after another
+    // Most often the bits alone show that every index lies within the palette: a picture whose
+    // file was short is mostly zeros.
+    if (IndexBoundOfBytes(row, picture.ImageSize(), depth) < count) return;
     // All the stored bytes at once, padding included, bound the highest index from above: an
     // index within the palette needs no more, and the rows are read only until one holds it.
     const int bound = HighestIndexOfRow(row, picture.ImageSize() * 8 / BitsPerPixelOf(depth), depth);

@@ -16,13 +16,41 @@ namespace {
 #define VARNELO_UNTRACED
 #endif
 
+// The lane-wise maximum of two words of 8-byte or 16-nibble lanes, high holding the top bit
+// of every lane: the top bits decide where they differ, the low bits, compared with no
+// borrow from lane to lane, where they agree.
+constexpr std::uint64_t LaneMax(std::uint64_t x, std::uint64_t y, std::uint64_t high, int laneBits) {
+    const std::uint64_t lowAtLeast = (x | high) - (y & ~high);
+    const std::uint64_t atLeast = ((x & ~y) | (~(x ^ y) & lowAtLeast)) & high;
+    const std::uint64_t lanes = (atLeast >> (laneBits - 1)) * ((std::uint64_t{1} << laneBits) - 1);
+    return (x & lanes) | (y & ~lanes);
+}
+
+// The largest lane of count bytes from bytes on, for lanes of laneBits bits (4 or 8), taken
+// eight bytes at a time.
+VARNELO_UNTRACED int HighestLane(const std::uint8_t* bytes, std::int64_t count, int laneBits) {
+    const std::uint64_t high = laneBits == 8 ? 0x8080808080808080u : 0x8888888888888888u;
+    std::uint64_t most = 0;
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        most = LaneMax(most, word, high, laneBits);
+    }
+    for (; i < count; ++i) most = LaneMax(most, bytes[i], high, laneBits);
+    int result = 0;
+    for (int shift = 0; shift < 64; shift += laneBits)
+        result = std::max(result, static_cast<int>(most >> shift & ((1u << laneBits) - 1)));
+    return result;
+}
+
 // The highest palette index among the first width pixels stored from row on, from its bytes:
 // the bytes past the last pixel (a row's padding, the unused low bits of its last byte) are
 // not looked at.
 VARNELO_UNTRACED int HighestIndexOfRow(const std::uint8_t* row, std::int64_t width, DepthClass depth) {
-    std::uint8_t most = 0, mostLow = 0, any = 0;
     switch (depth) {
         case DepthClass::Bits1: {
+            std::uint8_t any = 0;
             const std::int64_t whole = width >> 3;
             for (std::int64_t i = 0; i < whole; ++i) any |= row[i];
             if (width & 7) any |= row[whole] & static_cast<std::uint8_t>(0xFF00 >> (width & 7));
@@ -30,16 +58,10 @@ VARNELO_UNTRACED int HighestIndexOfRow(const std::uint8_t* row, std::int64_t wid
         }
         case DepthClass::Bits4: {
             const std::int64_t whole = width >> 1;
-            for (std::int64_t i = 0; i < whole; ++i) {
-                most = std::max(most, row[i]);
-                mostLow = std::max(mostLow, static_cast<std::uint8_t>(row[i] & 0x0F));
-            }
-            if (width & 1) most = std::max(most, static_cast<std::uint8_t>(row[whole] & 0xF0));
-            return std::max(most >> 4, int{mostLow});
+            const int most = HighestLane(row, whole, 4);
+            return width & 1 ? std::max(most, row[whole] >> 4) : most;
         }
-        default:
-            for (std::int64_t i = 0; i < width; ++i) most = std::max(most, row[i]);
-            return most;
+        default: return HighestLane(row, width, 8);
     }
 }
 

@@ -43,5 +43,33 @@ TEST(PalettePadding, GrowsToTheHighestIndexThePixelsUse) {
     }
 }
 
+// Rows of many pixels, every index below the highest one, which stands at any place of a row
+// and on either side of a top bit: 0x80 beside 0x7F, 8 beside 7.
+TEST(PalettePadding, FindsTheHighestIndexAmongManyAtAnyPlace) {
+    struct Case {
+        DepthClass depth;
+        int highest;
+    };
+    const Case cases[] = {
+        {DepthClass::Bits8, 0x80}, {DepthClass::Bits8, 0x81}, {DepthClass::Bits8, 0xFF}, {DepthClass::Bits8, 0x7F},
+        {DepthClass::Bits8, 0xC0}, {DepthClass::Bits4, 8},    {DepthClass::Bits4, 9},    {DepthClass::Bits4, 15},
+        {DepthClass::Bits4, 7},
+    };
+    constexpr int width = 61, height = 3;
+    for (const Case& c : cases) {
+        for (const int place : {0, 1, 7, 8, 15, 16, 31, 56, 59, 60}) {
+            TPixelGraphic picture;
+            picture.SetSize(width, height, c.depth);
+            picture.SetPaletteCount(2);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    StoreIndex(picture.ScanLine(y).data(), x, c.depth, static_cast<std::uint32_t>(c.highest - 1 - (x * 37 + y * 11) % 3));
+            StoreIndex(picture.ScanLine(1).data(), place, c.depth, static_cast<std::uint32_t>(c.highest));
+            PadPaletteToIndicesUsed(picture);
+            EXPECT_EQ(picture.GetPaletteCount(), c.highest + 1) << "depth " << int(c.depth) << " highest " << c.highest << " at " << place;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnelo

@@ -85,7 +85,10 @@ void TVNMainForm::SetResultCommandsEnabled(bool on) {
 void TVNMainForm::UpdateControls(QObject* sender, TControlsChange change) {
     DisconnectResultEvents();
     StopProcessing();
-    auto [sourceWidth, sourceHeight] = SourceSize();
+    // Plain variables, not a structured binding, since the lambdas below capture them.
+    const std::pair<int, int> sourceSize = SourceSize();
+    const int sourceWidth = sourceSize.first;
+    const int sourceHeight = sourceSize.second;
     const bool source = sourceWidth > 0 && sourceHeight > 0;
 
     if (change.SourceChanged) {

@@ -15,6 +15,8 @@
 
 namespace varnelo {
 
+// The sanitizer builds take every picture from calloc, whose bounds they watch.
+#ifndef VARNELO_CHECKED_MEMORY
 namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
@@ -24,6 +26,7 @@ constexpr std::size_t LeastMapped = 2 * HugePage;
 std::size_t RoundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
 
 }  // namespace
+#endif
 
 void FreePixelMemory::operator()(std::uint8_t* p) const {
     if (mapped > 0)

@@ -282,8 +282,7 @@ TEST_F(Commands, PrintingTheResultWritesAPdfAndACancelledDialogPrintsNothing) {
     form.FilePrintResultMainMenuItem->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
 
-    QString title;
-    QTimer::singleShot(0, [&title] {
+    QTimer::singleShot(0, [] {
         if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
             dialog->printer()->setOutputFileName(dialog->printer()->outputFileName());
             dialog->accept();

@@ -406,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
                           p.setBrush(Qt::red);
                           p.setClipRect(0, 0, 30, 25);
                           p.drawRect(0, 0, 4, 4);
-                          if (picture != nullptr) EXPECT_EQ(picture->GetPixelColor(3, 2), MakeRGB(255, 0, 0));
+                          if (picture != nullptr) {
+                              EXPECT_EQ(picture->GetPixelColor(3, 2), MakeRGB(255, 0, 0));
+                          }
                           p.drawRect(10, 10, 40, 40);
                       }}),
     [](const testing::TestParamInfo<OperationCase>& info) { return info.param.name; });

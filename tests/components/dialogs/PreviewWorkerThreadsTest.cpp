@@ -131,7 +131,9 @@ TEST_F(PreviewWorkerTest, ShrinksThenReducesToTheScreensColours) {
         for (const auto& [phase, percent] : collector.progress)
             if (phases.empty() || phases.back() != phase / 16) phases.push_back(phase / 16);
         EXPECT_EQ(phases, row.phases) << row.screenBits;
-        if (row.screenBits == 4) EXPECT_EQ(preview.GetPaletteIdent(), TPaletteIdent::pSys16);
+        if (row.screenBits == 4) {
+            EXPECT_EQ(preview.GetPaletteIdent(), TPaletteIdent::pSys16);
+        }
         if (row.screenBits == 8) {
             // An optimized palette that ends with the 16 system colours.
             const int count = preview.GetPaletteCount();

@@ -407,9 +407,13 @@ TEST(PaintWorker, BuildsNumberTheirPhasesAndThrottleAcrossThem) {
         for (std::size_t i = 0; i < reports.size(); ++i) {
             if (phases.empty() || phases.back() != reports[i].first) {
                 phases.push_back(reports[i].first);
-                if (i > 0) EXPECT_EQ(reports[i].second, 0) << "a later phase is reported from 0 %, phase " << reports[i].first;
+                if (i > 0) {
+                    EXPECT_EQ(reports[i].second, 0) << "a later phase is reported from 0 %, phase " << reports[i].first;
+                }
             }
-            if (i > 0) EXPECT_NE(reports[i].second, reports[i - 1].second) << "report " << i;
+            if (i > 0) {
+                EXPECT_NE(reports[i].second, reports[i - 1].second) << "report " << i;
+            }
         }
         EXPECT_EQ(phases, c.phases);
     }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -610,8 +611,8 @@ TEST(BmpRead, RasterProgressComesInTenthsAboveOneHundredBytes) {
     picture.OnProgressEnd = [&](void*) { ++ends; };
     picture.OnProgress = [](void*, int step, int, bool& abort) { abort = step == 3; };
     Load(picture, WindowsBmp({.width = 1, .height = 100, .bitCount = 8, .clrUsed = 1}, [] {
-             Bytes b(4, 0);
-             b.resize(4 + 400, 7);
+             Bytes b(4 + 400, 7);  // a black palette entry, then 100 rows of index 7
+             std::fill_n(b.begin(), 4, 0);
              return b;
          }()));
     EXPECT_EQ(ends, 1);

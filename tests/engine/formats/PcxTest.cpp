@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct PcxFile {
     std::vector<std::uint8_t> trailer;  // after the raster, e.g. the 256-colour palette
 
     std::vector<std::uint8_t> Bytes() const {
-        std::vector<std::uint8_t> bytes(128);
+        std::vector<std::uint8_t> bytes(128 + raster.size() + trailer.size());
         auto put16 = [&](int at, int value) {
             bytes[at] = static_cast<std::uint8_t>(value);
             bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -45,8 +46,7 @@ struct PcxFile {
         bytes[65] = static_cast<std::uint8_t>(planes);
         put16(66, bytesPerPlaneLine);
         put16(68, paletteInfo);
-        bytes.insert(bytes.end(), raster.begin(), raster.end());
-        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+        std::copy(trailer.begin(), trailer.end(), std::copy(raster.begin(), raster.end(), bytes.begin() + 128));
         return bytes;
     }
 };

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -84,12 +85,14 @@ Bytes MakePng(const TPngLayout& layout) {
 
 // One chunk with its length and CRC.
 Bytes Chunk(const char* type, const Bytes& data) {
-    Bytes chunk;
-    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<std::uint8_t>(data.size() >> shift));
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+    Bytes chunk(4 + 4 + data.size() + 4);
+    const auto put32 = [&chunk](std::size_t at, std::uint64_t value) {
+        for (std::size_t i = 0; i < 4; ++i) chunk[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    put32(0, data.size());
+    std::copy(type, type + 4, chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    put32(8 + data.size(), crc32(0, chunk.data() + 4, static_cast<uInt>(4 + data.size())));
     return chunk;
 }
 

@@ -15,8 +15,17 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 chmod 755 "$work"
 pids=()
+# Stops the X clients before the X server, each to its end, so that none of them is left to
+# report the lost connection.
+stop_x() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    pids=()
+}
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_x
     wait 2>/dev/null || true
     cp "$work/stderr" "$build/program-stderr.txt" 2>/dev/null || true
     rm -rf "$work"
@@ -247,7 +256,10 @@ sleep 0.5
 xclip -selection clipboard -t image/png -o >"$work/copied.png" || fail "the copied result is not on the clipboard"
 [ "$(identify -format %wx%h "$work/copied.png")" = 150x100 ] || fail "the copied result is not 150 x 100"
 convert -size 80x60 xc:'#008000' "$work/green.png"
-xclip -selection clipboard -t image/png -i "$work/green.png"
+# In the foreground (-quiet, whose chatter goes nowhere), as a child of ours that ends before
+# the X server.
+xclip -quiet -selection clipboard -t image/png -i "$work/green.png" >/dev/null 2>&1 &
+pids+=($!)
 sleep 0.5
 keys alt+e p
 sleep 2.5
@@ -279,4 +291,5 @@ import -window root "$shots/busy-before-closing.png"
 keys alt+f x
 wait_exit "closing during a computation"
 
+stop_x
 echo "program test passed; screenshots in $shots"

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,10 +24,6 @@
 namespace varnelo {
 
 namespace {
-
-// How long closing a dialog waits for each worker to end; a read that the system keeps
-// waiting longer is left to end on its own (it posts nowhere by then).
-constexpr int StopWaitMilliseconds = 2000;
 
 // The desktop dialog, centred at a third of the screen's height when it appears, and
 // refusing a name in a missing folder where the folder must exist.
@@ -160,20 +155,14 @@ private:
 TPGOpenDialog::TPGOpenDialog(QObject* owner)
     : QObject(owner),
       ProgressClockBkColor(QApplication::palette().color(QPalette::Button)),
-      ProgressClockLineColor(QApplication::palette().color(QPalette::Dark)),
-      inbox_(std::make_shared<TPreviewInbox>(this)) {
-    previewThread_ = MakeWorker(true, {});
-    previewThread_->start();
+      ProgressClockLineColor(QApplication::palette().color(QPalette::Dark)) {
+    StartWorker(true, {});
     Filter = GetDefaultFilter();
 }
 
-TPGOpenDialog::~TPGOpenDialog() {
-    inbox_->Close();
-    StopWorkers();
-    // A worker still held up by the system after the bound cannot be destroyed while it runs;
-    // it ends on its own later, posting nowhere.
-    for (auto& worker : retired_) (void)worker.release();
-}
+// A read that the system keeps waiting past the workers' bound is left to end on its own;
+// it posts nowhere by then.
+TPGOpenDialog::~TPGOpenDialog() = default;
 
 void TPGOpenDialog::SetOptions(TOpenOptions options) {
     if (!options.testFlag(TOpenOption::ofShareAware)) {
@@ -209,42 +198,28 @@ std::vector<QString> TPGOpenDialog::InfoLines() const {
 
 std::optional<TProgressClock> TPGOpenDialog::ProgressClock() const { return clock_; }
 
-std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> TPGOpenDialog::MakeWorker(bool noWork, TPreviewRequest request) {
-    auto worker = std::make_unique<TCreateOpenSaveDialogPaintPGThread>(noWork, inbox_, std::move(request));
-    connect(worker.get(), &QThread::finished, this, Guard(this, &TPGOpenDialog::SweepWorkers));
-    return worker;
+void TPGOpenDialog::StartWorker(bool noWork, TPreviewRequest request) {
+    auto worker = std::make_unique<TCreateOpenSaveDialogPaintPGThread>(noWork, workers_.Inbox(), std::move(request));
+    connect(worker.get(), &QThread::finished, this, Guard(this, &TPGOpenDialog::WorkerEnded));
+    workers_.Take(std::move(worker), {}, true);
 }
 
-void TPGOpenDialog::Retire(std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> worker) {
-    if (!worker) return;
-    worker->requestInterruption();
-    retired_.push_back(std::move(worker));
-    SweepWorkers();
-}
-
-void TPGOpenDialog::SweepWorkers() {
-    std::erase_if(retired_, [](const auto& worker) { return worker->isFinished() && worker->Join(QDeadlineTimer(StopWaitMilliseconds)); });
-    if (clock_ && (!previewThread_ || previewThread_->isFinished())) {
+void TPGOpenDialog::WorkerEnded() {
+    if (clock_ && workers_.CurrentEnded()) {
         clock_.reset();
         if (previewBox_ != nullptr) previewBox_->update();
     }
 }
 
-void TPGOpenDialog::StopWorkers() {
-    if (previewThread_) Retire(std::move(previewThread_));
-    for (auto& worker : retired_) worker->requestInterruption();
-    std::erase_if(retired_, [](const auto& worker) { return worker->Join(QDeadlineTimer(StopWaitMilliseconds)); });
-}
-
 bool TPGOpenDialog::event(QEvent* event) {
-    if (const auto* progress = PreviewEventOf<TPGPreviewProgressEvent>(event)) {
+    if (const auto* progress = WorkerEventOf<TPaintProgressEvent>(event)) {
         if (window_ && progress->Build == build_) {
             clock_ = TProgressClock{progress->Phase, progress->Percent};
             if (previewBox_ != nullptr) previewBox_->update();
         }
         return true;
     }
-    if (auto* ready = PreviewEventOf<TPGPreviewReadyEvent>(event)) {
+    if (auto* ready = WorkerEventOf<TPaintReadyEvent>(event)) {
         // A preview of a file that is no longer selected is freed with its event; the
         // worker of the current file goes on.
         if (window_ && ready->Build == build_) {
@@ -268,7 +243,6 @@ void TPGOpenDialog::SelectionChanged(const QString& path) {
     const std::filesystem::path file = LocalPath(path);
     infoValid_ = !path.isEmpty() && GetFileFormatInfo(file, infoDescription_, info_);
     Invalidate();
-    Retire(std::move(previewThread_));
     TPreviewRequest request{
         .FileName = file,
         .Build = ++build_,
@@ -279,8 +253,7 @@ void TPGOpenDialog::SelectionChanged(const QString& path) {
         .Palette8BitSys24BitGraphic = Palette8BitSys24BitGraphic,
         .Palette8BitSys8BitGraphic = Palette8BitSys8BitGraphic,
     };
-    previewThread_ = MakeWorker(false, std::move(request));
-    previewThread_->start();
+    StartWorker(false, std::move(request));
 }
 
 void TPGOpenDialog::TypeChanged(const QString& nameFilter) {
@@ -357,7 +330,7 @@ bool TPGOpenDialog::Execute(QWidget* parent) {
 
     window_ = &dialog;
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    StopWorkers();
+    workers_.StopAll();
     window_ = nullptr;
     previewBox_ = nullptr;
     infoBox_ = nullptr;

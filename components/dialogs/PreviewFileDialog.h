@@ -111,18 +111,13 @@ private:
     void SelectionChanged(const QString& path);
     void TypeChanged(const QString& nameFilter);
     void Invalidate();
-    // Asks the worker to stop and keeps it until it has ended.
-    void Retire(std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> worker);
-    // Frees the retired workers that have ended; the clock goes when the current one has.
-    void SweepWorkers();
-    // Stops every worker, waiting a bounded time for each.
-    void StopWorkers();
-    std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> MakeWorker(bool noWork, TPreviewRequest request);
+    // Starts a worker as the current one; the previous one is asked to stop.
+    void StartWorker(bool noWork, TPreviewRequest request);
+    // The clock goes when the current worker has ended.
+    void WorkerEnded();
 
     TOpenOptions options_ = TOpenOption::ofHideReadOnly | TOpenOption::ofShareAware;
-    std::shared_ptr<TPreviewInbox> inbox_;
-    std::unique_ptr<TCreateOpenSaveDialogPaintPGThread> previewThread_;
-    std::vector<std::unique_ptr<TCreateOpenSaveDialogPaintPGThread>> retired_;
+    TWorkerCrew workers_{this};
     std::unique_ptr<TPixelGraphic> previewGraphic_;
     std::uint64_t build_ = 0;
     std::optional<TProgressClock> clock_;

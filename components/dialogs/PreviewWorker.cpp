@@ -1,41 +1,15 @@
 #include "components/dialogs/PreviewWorker.h"
 
-#include <QCoreApplication>
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
+#include "components/workers/ScreenColors.h"
 #include "engine/formats/LoadSave.h"
-#include "engine/image/PaletteCopy.h"
 #include "engine/processing/Quantize.h"
 #include "engine/processing/Resample.h"
 #include "platform/Clock.h"
 
 namespace varnelo {
-
-QEvent::Type TPGPreviewProgressEvent::EventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-QEvent::Type TPGPreviewReadyEvent::EventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-void TPreviewInbox::Post(QEvent* event) {
-    std::lock_guard lock(mutex_);
-    if (receiver_ != nullptr) {
-        HandOver(event);
-        QCoreApplication::postEvent(receiver_, event);
-    }
-    else
-        delete event;
-}
-
-void TPreviewInbox::Close() {
-    std::lock_guard lock(mutex_);
-    receiver_ = nullptr;
-}
 
 TPreviewSize PreviewSizeInBox(int width, int height, int boxWidth, int boxHeight) {
     boxWidth = std::max(boxWidth, 1);
@@ -47,13 +21,9 @@ TPreviewSize PreviewSizeInBox(int width, int height, int boxWidth, int boxHeight
     return {boxWidth, std::max(int(boxWidth / q), 1)};
 }
 
-TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread(bool noWork, std::shared_ptr<TPreviewInbox> inbox,
+TCreateOpenSaveDialogPaintPGThread::TCreateOpenSaveDialogPaintPGThread(bool noWork, std::shared_ptr<TWorkerInbox> inbox,
                                                                        TPreviewRequest request)
-    : noWork_(noWork), inbox_(std::move(inbox)), request_(std::move(request)) {
-    // The joiner takes over what the thread wrote, up to Qt's own last look at the object
-    // while it announces the end.
-    connect(this, &QThread::finished, this, [this] { HandOver(this); }, Qt::DirectConnection);
-}
+    : noWork_(noWork), inbox_(std::move(inbox)), request_(std::move(request)) {}
 
 void TCreateOpenSaveDialogPaintPGThread::Progress(int step, int max, bool& abort) {
     if (max > 0) {
@@ -63,10 +33,10 @@ void TCreateOpenSaveDialogPaintPGThread::Progress(int step, int max, bool& abort
             lastPercentStep_ = percent / 16;
             lastPercent_ = percent;
             lastTick_ = tick;
-            inbox_->Post(new TPGPreviewProgressEvent(request_.Build, phase_, subPhase_, percent));
+            inbox_->Post(std::make_unique<TPaintProgressEvent>(request_.Build, phase_, percent, subPhase_));
         }
     }
-    abort = isInterruptionRequested();
+    abort = StopRequested();
 }
 
 std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::StretchedInto(std::unique_ptr<TPixelGraphic> target,
@@ -79,30 +49,16 @@ std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::StretchedInto
 }
 
 std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::Reduced(const TPixelGraphic& picture) {
-    const int bits = request_.ScreenBits;
-    if (bits > 8) return nullptr;
+    const TScreenColors colors = ScreenColorsFor(request_.ScreenBits, picture.GetBitsPerPixel(), request_.Palette8BitSys24BitGraphic,
+                                                 request_.Palette8BitSys8BitGraphic);
+    if (colors.depth == DepthClass::Bits24) return nullptr;
     auto reduced = std::make_unique<TPixelGraphic>();
-    if (bits < 8) {
-        reduced->SetSize(picture.GetWidth(), picture.GetHeight(), DepthClass::Bits4);
-        reduced->SetPaletteIdent(TPaletteIdent::pSys16);
-        return StretchedInto(std::move(reduced), picture);
-    }
-    reduced->SetSize(picture.GetWidth(), picture.GetHeight(), DepthClass::Bits8);
-    const bool trueColor = picture.GetDepthClass() == DepthClass::Bits24;
-    const TPaletteIdent choice = trueColor ? request_.Palette8BitSys24BitGraphic : request_.Palette8BitSys8BitGraphic;
-    if (choice == TPaletteIdent::pOptimized252Sys16)
-        CreateOptimizedPalette(*reduced, picture, 252, true);  // before a progress handler: it neither reports nor stops
-    else if (!trueColor && choice == TPaletteIdent::pSource)
-        CopyPaletteFrom(*reduced, picture);
+    reduced->SetSize(picture.GetWidth(), picture.GetHeight(), colors.depth);
+    if (colors.optimizePalette)
+        CreateOptimized252Sys16Palette(*reduced, picture);  // before a progress handler: it neither reports nor stops
     else
-        reduced->SetPaletteIdent(choice);
+        SetScreenPalette(*reduced, colors, picture);
     return StretchedInto(std::move(reduced), picture);
-}
-
-bool TCreateOpenSaveDialogPaintPGThread::Join(QDeadlineTimer deadline) {
-    if (!wait(deadline)) return false;
-    TakeOver(this);
-    return true;
 }
 
 void TCreateOpenSaveDialogPaintPGThread::run() {
@@ -129,7 +85,7 @@ void TCreateOpenSaveDialogPaintPGThread::run() {
             spent.push_back(std::move(picture));
             picture = std::move(next);
         };
-        if (!isInterruptionRequested()) {
+        if (!StopRequested()) {
             const TPreviewSize size = PreviewSizeInBox(picture->GetWidth(), picture->GetHeight(), request_.BoxWidth, request_.BoxHeight);
             if (size.Width != picture->GetWidth() || size.Height != picture->GetHeight()) {
                 auto shrunk = std::make_unique<TPixelGraphic>();
@@ -137,11 +93,11 @@ void TCreateOpenSaveDialogPaintPGThread::run() {
                 shrunk->SetStretchMode(request_.StretchMode);
                 replace(StretchedInto(std::move(shrunk), *picture));
             }
-            if (!isInterruptionRequested())
+            if (!StopRequested())
                 if (auto reduced = Reduced(*picture)) replace(std::move(reduced));
         }
-        if (!isInterruptionRequested() && !picture->GetEmpty())
-            inbox_->Post(new TPGPreviewReadyEvent(request_.Build, std::move(picture)));
+        if (!StopRequested() && !picture->GetEmpty())
+            inbox_->Post(std::make_unique<TPaintReadyEvent>(request_.Build, std::move(picture)));
     } catch (...) {
         // A file that cannot be read has no preview; the pictures go with the stack.
     }

@@ -25,7 +25,6 @@
 #include "engine/image/PaletteCopy.h"
 #include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
-#include "platform/HandOver.h"
 #include "platform/Screen.h"
 
 namespace varnelo {
@@ -128,18 +127,13 @@ TPGImage::TPGImage(QWidget* parent) : QAbstractScrollArea(parent), box_(new TPic
     box_->ViewerMouseMove = [this](void*, Qt::MouseButtons b, Qt::KeyboardModifiers s, int x, int y) { PicBoxMouseMove(b, s, x, y); };
     box_->ViewerMouseUp = [this](void*, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { PicBoxMouseUp(b, s, x, y); };
     box_->ViewerPaint = [this](void*, QPainter& painter) { PicBoxPaint(painter); };
-    worker_ = std::make_unique<TCreatePaintPGThread>();
     resize(100, 100);
 }
 
-TPGImage::~TPGImage() {
-    StopWorker();
-    worker_.reset();
-}
+// The workers go first (the last member): they read the picture.
+TPGImage::~TPGImage() = default;
 
-void TPGImage::StopWorker() {
-    if (worker_) worker_->Stop();
-}
+void TPGImage::StopWorker() { workers_.Stop(); }
 
 void TPGImage::MarkPaintCopyStale() {
     paintCopyStale_ = true;
@@ -227,6 +221,14 @@ void TPGImage::SetPixelGraphic(std::unique_ptr<TPixelGraphic> picture) {
 
 TPixelGraphic* TPGImage::WaitForPixelGraphic() {
     StopWorker();
+    if (picture_ && workers_.StillRead(picture_.get())) {
+        // A worker that did not stop within its bound still reads the picture: the caller
+        // changes a copy of it instead.
+        auto own = std::make_shared<TPixelGraphic>();
+        own->Assign(*picture_);
+        HookPixelGraphicEvents(*own);
+        picture_ = std::move(own);
+    }
     return picture_.get();
 }
 
@@ -410,7 +412,8 @@ bool TPGImage::UpdatePaintPixelGraphic() {
         }
     }
     if (!needed) return false;
-    if (!paintCopyStale_ && (paintCopy_ || buildFailed_ || !worker_->Stopped())) return true;
+    // A current worker is a build running, or one that has delivered or is delivering.
+    if (!paintCopyStale_ && (paintCopy_ || buildFailed_ || workers_.Current() != nullptr)) return true;
 
     StopWorker();
     if (!(keepOldPaintCopy_ && useThread_)) paintCopy_.reset();
@@ -445,26 +448,25 @@ bool TPGImage::UpdatePaintPixelGraphic() {
         copy.SetDitherErrorLimitSoft(ditherErrorLimitSoft_);
         copy.SetRGBWeighting(rgbWeighting_);
         const std::uint64_t build = ++buildCounter_;
-        worker_ = std::make_unique<TCreatePaintPGThread>(std::move(job), useThread_ ? this : nullptr, build);
+        auto worker = std::make_unique<TCreatePaintPGThread>(std::move(job), useThread_ ? workers_.Inbox() : nullptr, build);
+        TCreatePaintPGThread& started = *worker;
         liveBuild_ = build;
-        if (useThread_) {
-            worker_->start();
-        } else {
-            worker_->OnReady = [this](std::unique_ptr<TPixelGraphic> ready) { PaintPixelGraphicReady(std::move(ready)); };
-            worker_->OnProgress = [this](int phase, int percent) { PaintProgress(phase, percent); };
-            worker_->DoTheWork();
+        if (!useThread_) {
+            worker->OnReady = [this](std::unique_ptr<TPixelGraphic> ready) { PaintPixelGraphicReady(std::move(ready)); };
+            worker->OnProgress = [this](int phase, int percent) { PaintProgress(phase, percent); };
         }
+        workers_.Take(std::move(worker), picture_, useThread_);
+        if (!useThread_) started.DoTheWork();
     } catch (const std::exception&) {
         // No copy can be made: the empty frame shows, without a clock, until the next change.
         buildFailed_ = true;
         liveBuild_ = 0;
-        if (!worker_) worker_ = std::make_unique<TCreatePaintPGThread>();
     }
     return true;
 }
 
 void TPGImage::PaintPixelGraphicReady(std::unique_ptr<TPixelGraphic> copy) {
-    if (useThread_) worker_->Join();
+    if (useThread_ && workers_.Current() != nullptr) workers_.Current()->Join();
     if (!copy) {
         buildFailed_ = true;
     } else if (reduceOnLoad_) {
@@ -488,14 +490,11 @@ void TPGImage::PaintProgress(int phase, int percent) {
 
 bool TPGImage::event(QEvent* event) {
     return Guarded([&]() -> bool {
-        TakeOver(event);  // a worker's event
-        if (event->type() == TPaintReadyEvent::EventType()) {
-            auto* ready = static_cast<TPaintReadyEvent*>(event);
-            if (ready->Build != 0 && ready->Build == liveBuild_) PaintPixelGraphicReady(std::move(ready->Copy));
+        if (auto* ready = WorkerEventOf<TPaintReadyEvent>(event)) {
+            if (ready->Build != 0 && ready->Build == liveBuild_) PaintPixelGraphicReady(std::move(ready->Picture));
             return true;
         }
-        if (event->type() == TPaintProgressEvent::EventType()) {
-            const auto* progress = static_cast<TPaintProgressEvent*>(event);
+        if (const auto* progress = WorkerEventOf<TPaintProgressEvent>(event)) {
             if (progress->Build != 0 && progress->Build == liveBuild_) PaintProgress(progress->Phase, progress->Percent);
             return true;
         }

@@ -20,6 +20,7 @@
 #include "components/viewer/Fitting.h"
 #include "components/viewer/Painting.h"
 #include "components/viewer/Selection.h"
+#include "components/workers/Worker.h"
 #include "engine/core/Events.h"
 #include "engine/image/PixelGraphic.h"
 
@@ -28,7 +29,6 @@ class QWindow;
 
 namespace varnelo {
 
-class TCreatePaintPGThread;
 class TPGImage;
 
 // Sender is the box or the viewer; x and y are the sender's pixels.
@@ -339,10 +339,9 @@ private:
     TPicBox* box_;
     TDragAndDrop drag_;
     QPointer<QWindow> screenWindow_;  // whose change of screen stands for a change of display
-    std::unique_ptr<TPixelGraphic> picture_;
+    std::shared_ptr<TPixelGraphic> picture_;  // shared only with a worker that outlived its bound
     std::uint64_t pictureChanges_ = 0;
     std::unique_ptr<TPixelGraphic> paintCopy_;
-    std::unique_ptr<TCreatePaintPGThread> worker_;
     std::uint64_t buildCounter_ = 0;
     std::uint64_t liveBuild_ = 0;   // the build whose copy is awaited; 0: none
     bool paintCopyStale_ = true;
@@ -406,6 +405,7 @@ private:
     TPoint64 dragOffset_;
     std::unique_ptr<QTimer> selectionTimer_;
     std::unique_ptr<QTimer> scrollTimer_;
+    TWorkerCrew workers_{this};
 };
 
 }  // namespace varnelo

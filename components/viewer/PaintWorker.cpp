@@ -1,15 +1,12 @@
 #include "components/viewer/PaintWorker.h"
 
-#include <QCoreApplication>
 #include <array>
 #include <exception>
 
 #include "engine/core/Errors.h"
-#include "engine/image/PaletteCopy.h"
 #include "engine/processing/Quantize.h"
 #include "engine/processing/Resample.h"
 #include "platform/Clock.h"
-#include "platform/HandOver.h"
 
 namespace varnelo {
 
@@ -31,59 +28,19 @@ TDisplayCopyPlan PlanDisplayCopy(const TDisplayCopyInput& in) {
     plan.boxSize = in.stretchMode != TStretchMode::smFast;
     plan.helpCopy = in.allow24BitStretch && resampling && in.screenBits == 8 &&
                     in.palette8BitSys24BitGraphic == TPaletteIdent::pOptimized252Sys16;
-    const int sourceBits = plan.helpCopy ? 24 : in.pictureBits;
-    if (in.screenBits < 8) {
-        plan.depth = DepthClass::Bits4;
-        plan.standardPalette = TPaletteIdent::pSys16;
-    } else if (in.screenBits > 8) {
-        plan.depth = DepthClass::Bits24;
-    } else {
-        plan.depth = DepthClass::Bits8;
-        const TPaletteIdent choice = sourceBits == 24 ? in.palette8BitSys24BitGraphic : in.palette8BitSys8BitGraphic;
-        if (choice == TPaletteIdent::pOptimized252Sys16)
-            plan.optimizePalette = true;
-        else if (choice == TPaletteIdent::pSource)
-            plan.copySourcePalette = true;
-        else
-            plan.standardPalette = choice;
-    }
+    static_cast<TScreenColors&>(plan) = ScreenColorsFor(in.screenBits, plan.helpCopy ? 24 : in.pictureBits,
+                                                        in.palette8BitSys24BitGraphic, in.palette8BitSys8BitGraphic);
     return plan;
 }
 
-QEvent::Type TPaintReadyEvent::EventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-QEvent::Type TPaintProgressEvent::EventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-TCreatePaintPGThread::TCreatePaintPGThread(TJob job, QObject* receiver, std::uint64_t build)
-    : job_(std::move(job)), receiver_(receiver), build_(build) {
+TCreatePaintPGThread::TCreatePaintPGThread(TJob job, std::shared_ptr<TWorkerInbox> inbox, std::uint64_t build)
+    : job_(std::move(job)), inbox_(std::move(inbox)), build_(build) {
     const auto progress = [this](void*, int step, int max, bool& abort) { Progress(step, max, abort); };
     if (job_.paintCopy) job_.paintCopy->OnProgress = progress;
     if (job_.helpCopy) job_.helpCopy->OnProgress = progress;
 }
 
-TCreatePaintPGThread::~TCreatePaintPGThread() { Stop(); }
-
-void TCreatePaintPGThread::Stop() {
-    stopped_ = true;
-    requestInterruption();
-    Join();
-}
-
-void TCreatePaintPGThread::Join() {
-    wait();
-    [[maybe_unused]] const bool ran = ran_.load(std::memory_order_acquire);
-}
-
-void TCreatePaintPGThread::run() {
-    DoTheWork();
-    ran_.store(true, std::memory_order_release);
-}
+void TCreatePaintPGThread::run() { DoTheWork(); }
 
 int TProgressThrottle::Report(int step, int max, std::int64_t tick) {
     const int percent = max != 0 ? static_cast<int>(std::int64_t{step} * 100 / max) : 100;
@@ -96,12 +53,12 @@ int TProgressThrottle::Report(int step, int max, std::int64_t tick) {
 void TCreatePaintPGThread::Progress(int step, int max, bool& abort) {
     const int percent = throttle_.Report(step, max, TickCount());
     if (percent >= 0) {
-        if (receiver_ != nullptr)
-            PostHandedOver(receiver_, new TPaintProgressEvent(build_, phase_, percent));
+        if (inbox_)
+            inbox_->Post(std::make_unique<TPaintProgressEvent>(build_, phase_, percent));
         else if (OnProgress)
             OnProgress(phase_, percent);
     }
-    abort = stopped_.load();
+    abort = StopRequested();
 }
 
 // An 8-bit picture of the copy's size maps through one search per palette entry.
@@ -128,8 +85,8 @@ void TCreatePaintPGThread::Remap() {
 
 void TCreatePaintPGThread::Deliver(std::unique_ptr<TPixelGraphic> copy) {
     if (copy) copy->OnProgress = nullptr;
-    if (receiver_ != nullptr)
-        PostHandedOver(receiver_, new TPaintReadyEvent(build_, std::move(copy)));
+    if (inbox_)
+        inbox_->Post(std::make_unique<TPaintReadyEvent>(build_, std::move(copy)));
     else if (OnReady)
         OnReady(std::move(copy));
 }
@@ -140,30 +97,30 @@ void TCreatePaintPGThread::DoTheWork() {
     if (!job_.paintCopy || job_.picture == nullptr) return;
     try {
         TPixelGraphic& copy = *job_.paintCopy;
-        if (stopped_) return;
+        if (StopRequested()) return;
         if (job_.helpCopy) {
             StretchFrom(*job_.helpCopy, *job_.picture);
             ++phase_;
         }
         const TPixelGraphic& help = job_.helpCopy ? *job_.helpCopy : *job_.picture;
-        if (stopped_) return;
+        if (StopRequested()) return;
         if (job_.optimizePalette) {
-            CreateOptimizedPalette(copy, help, 252, true);
+            CreateOptimized252Sys16Palette(copy, help);
             ++phase_;
         }
-        if (stopped_) return;
+        if (StopRequested()) return;
         if (job_.optimizePalette && help.GetDepthClass() == DepthClass::Bits8 && help.GetWidth() == copy.GetWidth() &&
             help.GetHeight() == copy.GetHeight())
             Remap();
         else
             StretchFrom(copy, help);
         ++phase_;
-        if (stopped_) return;
+        if (StopRequested()) return;
         job_.helpCopy.reset();
         Deliver(std::move(job_.paintCopy));
     } catch (const std::exception&) {
         // Nothing is delivered; the viewer shows the empty frame until its next change.
-        if (!stopped_) Deliver(nullptr);
+        if (!StopRequested()) Deliver(nullptr);
     }
 }
 

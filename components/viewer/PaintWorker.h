@@ -1,13 +1,12 @@
 #pragma once
 // The viewer's display copy: when one is needed, what it is, and the worker that builds it.
 
-#include <QEvent>
-#include <QThread>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "components/workers/ScreenColors.h"
+#include "components/workers/Worker.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
@@ -31,13 +30,9 @@ struct TDisplayCopyInput {
 bool DisplayCopyNeeded(const TDisplayCopyInput& in);
 
 // The copy to build: its depth and palette, and the steps that lead to it.
-struct TDisplayCopyPlan {
-    DepthClass depth = DepthClass::Bits24;
-    TPaletteIdent standardPalette = TPaletteIdent::pNone;  // pNone: no standard palette
-    bool optimizePalette = false;   // an optimized palette of 252 colours and the 16 system colours
-    bool copySourcePalette = false; // the picture's own palette
-    bool helpCopy = false;          // first resample into a 24-bit copy of the box size
-    bool boxSize = false;           // the copy has the box's size, else the picture's
+struct TDisplayCopyPlan : TScreenColors {
+    bool helpCopy = false;  // first resample into a 24-bit copy of the box size
+    bool boxSize = false;   // the copy has the box's size, else the picture's
 };
 TDisplayCopyPlan PlanDisplayCopy(const TDisplayCopyInput& in);
 
@@ -55,31 +50,10 @@ private:
     std::int64_t lastTick_;
 };
 
-// Posted to the viewer: a finished copy (null when the build failed) of one build.
-class TPaintReadyEvent final : public QEvent {
-public:
-    static QEvent::Type EventType();
-    TPaintReadyEvent(std::uint64_t build, std::unique_ptr<TPixelGraphic> copy)
-        : QEvent(EventType()), Build(build), Copy(std::move(copy)) {}
-    std::uint64_t Build;
-    std::unique_ptr<TPixelGraphic> Copy;
-};
-
-// Posted to the viewer: the phase (1, 2, 3) and percent of a running build.
-class TPaintProgressEvent final : public QEvent {
-public:
-    static QEvent::Type EventType();
-    TPaintProgressEvent(std::uint64_t build, int phase, int percent)
-        : QEvent(EventType()), Build(build), Phase(phase), Percent(percent) {}
-    std::uint64_t Build;
-    int Phase;
-    int Percent;
-};
-
 // One build of a display copy. It reads the picture and writes only the copies it was
-// handed; with a receiver it delivers by posted events, without one through OnReady and
+// handed; with an inbox it delivers by posted events, without one through OnReady and
 // OnProgress on the calling thread.
-class TCreatePaintPGThread final : public QThread {
+class TCreatePaintPGThread final : public TWorkerThread {
 public:
     struct TJob {
         const TPixelGraphic* picture = nullptr;
@@ -89,8 +63,7 @@ public:
     };
     // A worker with nothing to do.
     TCreatePaintPGThread() = default;
-    TCreatePaintPGThread(TJob job, QObject* receiver, std::uint64_t build);
-    ~TCreatePaintPGThread() override;
+    TCreatePaintPGThread(TJob job, std::shared_ptr<TWorkerInbox> inbox, std::uint64_t build);
 
     // Delivery without a receiver.
     std::function<void(std::unique_ptr<TPixelGraphic>)> OnReady;
@@ -98,11 +71,6 @@ public:
 
     // Runs the phases on the calling thread.
     void DoTheWork();
-    // Asks the build to stop and waits for its end.
-    void Stop();
-    // Waits for the end of the thread; afterwards all it wrote is visible here.
-    void Join();
-    bool Stopped() const { return stopped_.load(); }
 
 protected:
     void run() override;
@@ -113,14 +81,10 @@ private:
     void Deliver(std::unique_ptr<TPixelGraphic> copy);
 
     TJob job_;
-    QObject* receiver_ = nullptr;  // outlives the worker: the viewer stops it before it goes
+    std::shared_ptr<TWorkerInbox> inbox_;
     std::uint64_t build_ = 0;
     int phase_ = 1;
     TProgressThrottle throttle_{0};
-    std::atomic<bool> stopped_{false};
-    // Set last by the thread; read after the join, it orders the thread's writes before
-    // whatever follows, also for tools that do not see inside Qt's join.
-    std::atomic<bool> ran_{false};
 };
 
 }  // namespace varnelo

@@ -78,7 +78,7 @@ void ConvertAndWrite(TPixelGraphic& picture, ColorResolution target, TFileFormat
             break;
         case ColorResolution::Colors256:
             work.SetDepthClass(DepthClass::Bits8);
-            CreateOptimizedPalette(work, picture, 252, true);
+            CreateOptimized252Sys16Palette(work, picture);
             break;
         case ColorResolution::TrueColor: work.SetDepthClass(DepthClass::Bits24); break;
     }

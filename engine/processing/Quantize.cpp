@@ -676,4 +676,8 @@ void CreateOptimizedPalette(TPixelGraphic& destination, const TPixelGraphic& sou
     if (addSys16) AppendSystemColors(destination, colors);
 }
 
+void CreateOptimized252Sys16Palette(TPixelGraphic& destination, const TPixelGraphic& source) {
+    CreateOptimizedPalette(destination, source, 252, true);
+}
+
 }  // namespace varnelo

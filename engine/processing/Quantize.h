@@ -17,4 +17,8 @@ namespace varnelo {
 // Fires nothing else. destination and source must be different pictures.
 void CreateOptimizedPalette(TPixelGraphic& destination, const TPixelGraphic& source, int colors, bool addSys16);
 
+// The optimized palette of an 8-bit picture that stands for one of more colours, on a screen
+// of 256 colours or in a file of 256: at most 252 computed colours, the 16 system colours last.
+void CreateOptimized252Sys16Palette(TPixelGraphic& destination, const TPixelGraphic& source);
+
 }  // namespace varnelo

@@ -501,7 +501,7 @@ namespace {
 struct TNoteDelivery : QObject {
     std::uint64_t build = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (const auto* ready = PreviewEventOf<TPGPreviewReadyEvent>(event)) build = ready->Build;
+        if (const auto* ready = WorkerEventOf<TPaintReadyEvent>(event)) build = ready->Build;
         return false;
     }
 };
@@ -519,8 +519,8 @@ TEST_F(DialogTest, ClockHandsShowThePhaseAndPercentOfTheReport) {
         auto* box = window.findChild<QWidget*>("PreviewBox");
         Select(window, folder / "small.png");
         ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
-        QCoreApplication::postEvent(&dialog, new TPGPreviewProgressEvent(delivery.build, 2, 0, 50));
-        QCoreApplication::sendPostedEvents(&dialog, TPGPreviewProgressEvent::EventType());
+        QCoreApplication::postEvent(&dialog, new TPaintProgressEvent(delivery.build, 2, 50));
+        QCoreApplication::sendPostedEvents(&dialog, TPaintProgressEvent::EventType());
         ASSERT_TRUE(dialog.ProgressClock());
         const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         testing_clock::ExpectClockAtHalfOfPhase2(shown, QPoint(box->width() / 2 - 1, box->height() / 2 - 1), dialog.ProgressClockLineColor,

@@ -25,12 +25,12 @@ struct TCollector : QObject {
     std::vector<std::unique_ptr<TPixelGraphic>> pictures;
     std::function<void()> onProgress;
     bool event(QEvent* event) override {
-        if (const auto* p = PreviewEventOf<TPGPreviewProgressEvent>(event)) {
+        if (const auto* p = WorkerEventOf<TPaintProgressEvent>(event)) {
             progress.emplace_back(16 * p->Phase + p->SubPhase, p->Percent);
             if (onProgress) onProgress();
             return true;
         }
-        if (auto* ready = PreviewEventOf<TPGPreviewReadyEvent>(event)) {
+        if (auto* ready = WorkerEventOf<TPaintReadyEvent>(event)) {
             pictures.push_back(std::move(ready->Picture));
             return true;
         }
@@ -40,7 +40,7 @@ struct TCollector : QObject {
 
 // Runs a worker to its end and takes everything it posted.
 void RunWorker(TCollector& collector, TPreviewRequest request, bool noWork = false) {
-    TCreateOpenSaveDialogPaintPGThread worker(noWork, std::make_shared<TPreviewInbox>(&collector), std::move(request));
+    TCreateOpenSaveDialogPaintPGThread worker(noWork, std::make_shared<TWorkerInbox>(&collector), std::move(request));
     collector.onProgress = [&] {
         if (!collector.progress.empty() && collector.progress.size() == 1 && request.Build == 99) worker.requestInterruption();
     };
@@ -203,7 +203,7 @@ TEST_F(PreviewWorkerTest, StopWhileLoadingPostsNoPicture) {
 
 TEST_F(PreviewWorkerTest, ReportWithoutMaximumPostsNothingButAnswersTheStop) {
     TCollector collector;
-    TCreateOpenSaveDialogPaintPGThread worker(true, std::make_shared<TPreviewInbox>(&collector), Request("x"));
+    TCreateOpenSaveDialogPaintPGThread worker(true, std::make_shared<TWorkerInbox>(&collector), Request("x"));
     bool abort = true;
     worker.Progress(5, 0, abort);
     EXPECT_FALSE(abort);
@@ -215,13 +215,13 @@ TEST_F(PreviewWorkerTest, DeliveryNobodyTakesIsFreed) {
     // Run under the address sanitizer, a picture kept by a lost event shows as a leak.
     SavePicture(folder / "small.bmp", 30, 30);
     auto lost = std::make_unique<TCollector>();
-    auto inbox = std::make_shared<TPreviewInbox>(lost.get());
+    auto inbox = std::make_shared<TWorkerInbox>(lost.get());
     TCreateOpenSaveDialogPaintPGThread worker(false, inbox, Request("small.bmp"));
     worker.start();
     ASSERT_TRUE(worker.Join(QDeadlineTimer(5000)));
     lost.reset();  // its posted events go with it
     inbox->Close();
-    inbox->Post(new TPGPreviewReadyEvent(1, std::make_unique<TPixelGraphic>()));
+    inbox->Post(std::make_unique<TPaintReadyEvent>(1, std::make_unique<TPixelGraphic>()));
 }
 
 }  // namespace

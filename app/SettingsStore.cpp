@@ -98,7 +98,9 @@ std::unique_ptr<QSettings> OpenUserSettings() {
     return store;
 }
 
-std::optional<TDamagedSettings> LoadSettings() {
+namespace {
+
+std::optional<TDamagedSettings> ReadUserSettings() {
     SetDefaultSettings();
     std::unique_ptr<QSettings> store = OpenUserSettings();
     if (store->status() != QSettings::FormatError) {
@@ -113,6 +115,16 @@ std::optional<TDamagedSettings> LoadSettings() {
         const QString name = damaged.File + ".damaged" + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
         if (!QFileInfo::exists(name) && QFile::rename(damaged.File, name)) damaged.KeptAs = name;
     }
+    return damaged;
+}
+
+}  // namespace
+
+std::optional<TDamagedSettings> LoadSettings() {
+    std::optional<TDamagedSettings> damaged = ReadUserSettings();
+    // Qt's texts follow the stored Language at once: the boxes that come before the window
+    // applies the language (while the command line's picture loads, say) speak it too.
+    ApplyQtTranslations();
     return damaged;
 }
 

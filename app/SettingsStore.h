@@ -26,6 +26,7 @@ struct TDamagedSettings {
 // desktop floor has started, whose locale default Language would otherwise overwrite. A
 // file Qt cannot parse is moved aside, so that the exit writes a fresh one; the settings
 // then keep their defaults and what was found is given back, for the user to be told.
+// Qt's own texts follow the Language read from then on.
 std::optional<TDamagedSettings> LoadSettings();
 // What the user is told of it, in the current Language.
 QString DamagedSettingsText(const TDamagedSettings& damaged);

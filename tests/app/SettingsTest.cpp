@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -206,6 +208,20 @@ TEST_F(SettingsTest, IndividualPaletteEntriesAreMaskedAndMissingOnesKeepTheirCol
     EXPECT_EQ(IndividualPalette->GetPaletteEntry(1), StandardPalette(TPaletteIdent::pSpecial216)[1]);
     EXPECT_EQ(IndividualPalette->GetPaletteEntry(2), StandardPalette(TPaletteIdent::pSpecial216)[2]);
     EXPECT_EQ(IndividualPalette->GetPaletteIdent(), TPaletteIdent::pUnknown);
+}
+
+TEST_F(SettingsTest, QtsTextsFollowTheStoredLanguageAtOnce) {
+    // The boxes raised while the command line's picture loads come before the window applies
+    // the language.
+    for (const auto& [stored, cancel] : {std::pair{"7", "Abbrechen"}, std::pair{"1031", "Cancel"}}) {
+        WriteText(UserFile(), QByteArray("[1.0%20beta%204]\nLanguage=") + stored + "\n");
+        LoadSettings();
+        QMessageBox box;
+        EXPECT_EQ(box.addButton(QMessageBox::Cancel)->text(), cancel) << stored;
+    }
+    QFile::remove(UserFile());
+    Language = LangEnglish;
+    ApplyQtTranslations();
 }
 
 TEST_F(SettingsTest, DefaultsOfAFirstStart) {

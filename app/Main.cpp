@@ -12,6 +12,7 @@
 #include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
 #include "platform/ErrorBox.h"
+#include "platform/FilePath.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "platform/Platform.h"
@@ -27,10 +28,14 @@ int main(int argc, char** argv) {
         const std::optional<TDamagedSettings> damaged = LoadSettings();
         if (damaged) MessageDlg(DamagedSettingsText(*damaged), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         MessageDialogHelp = [](int helpContext) { ShowHelp(Language, helpContext); };
+        // The arguments as the system gave them (Qt has taken out its own): a file name need
+        // not be valid UTF-8.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << FileNameFromBytes(QByteArray(argv[i]));
         {
             TVNMainForm mainForm;
             // The window stands all the same, with an empty source.
-            Guarded([&] { mainForm.FormCreate(application.arguments().mid(1)); });
+            Guarded([&] { mainForm.FormCreate(arguments); });
             TVNAboutForm aboutForm;
             mainForm.SetAboutForm(&aboutForm);
             mainForm.ApplyLanguage();

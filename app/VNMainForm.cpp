@@ -509,12 +509,9 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
     PageControl->setCurrentWidget(SourceTabSheet);
     ClipboardChanged();
 
-    if (arguments.isEmpty()) {
-        SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-        UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
-    } else {
-        LoadSource(GetLongFileName(arguments.first()));
-    }
+    // The controls follow the empty source also when the picture named then can't be read.
+    UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
+    if (!arguments.isEmpty()) LoadSource(GetLongFileName(arguments.first()));
 }
 
 void TVNMainForm::ApplyLanguage() {

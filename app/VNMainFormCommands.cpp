@@ -1,5 +1,6 @@
 // The commands that bring a source in and a result out: open, the command line, save as.
 
+#include <QApplication>
 #include <QFileInfo>
 
 #include "app/FileNames.h"
@@ -7,29 +8,42 @@
 #include "app/VNMainForm.h"
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/image/PixelGraphic.h"
+#include "platform/FilePath.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 
 namespace varnelo {
 
 void TVNMainForm::LoadSource(const QString& fileName) {
+    // A run that was due or under way works on the source as it stands; when the read fails,
+    // nothing has changed and it is due again.
+    const bool due = ThreadStartTimer->isActive() || FBusy;
     StopProcessing();
-    auto ensurePicture = [this] {
-        if (SourcePGImage->GetPixelGraphic() == nullptr) SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-    };
-    try {
-        // Set before reading, so that it follows also a file that can't be read.
-        AppSettings.OpenDir = FolderOf(fileName);
-        SourcePGImage->LoadFromFile(fileName);
-    } catch (...) {
-        SourcePGImage->SetPixelGraphic(std::make_unique<TPixelGraphic>());
-        UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
-        throw;
+    // Set before reading, so that it follows also a file that can't be read.
+    AppSettings.OpenDir = FolderOf(fileName);
+    // Read into a picture of our own, which becomes the source only once it is read: a failed
+    // read keeps the source, the result and the controls as they were. A name without a file
+    // part loads nothing and leaves an empty source.
+    auto picture = std::make_unique<TPixelGraphic>();
+    if (!fileName.mid(fileName.lastIndexOf('/') + 1).isEmpty()) {
+        picture->SetReadWarningAction(SourcePGImage->GetReadWarningAction());
+        picture->SetBackGroundColor(SourcePGImage->GetBackGroundColor());
+        const bool hourGlass = SourcePGImage->GetShowHourGlass();
+        if (hourGlass) QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TScopeExit cursor([hourGlass] {
+            if (hourGlass) QApplication::restoreOverrideCursor();
+        });
+        try {
+            LoadFromFile(*picture, PathOf(fileName));
+        } catch (...) {
+            if (due) ScheduleProcessing();
+            throw;
+        }
     }
-    // A name without a file part loads nothing.
-    ensurePicture();
+    SourcePGImage->SetPixelGraphic(std::move(picture));
     UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
 }
 
@@ -106,7 +120,7 @@ void TVNMainForm::ResultSaveToFileAsBitBtnClick() {
         return;
     if (const TPixelGraphic* source = SourcePGImage->GetPixelGraphic()) result->SetGamma(source->GetGamma());
     result->SetSaveColorResWarningAction(TPGWarningAction::pgwaIgnore);
-    SaveToFile(*result, QFile::encodeName(fileName).toStdString());
+    SaveToFile(*result, PathOf(fileName));
 }
 
 }  // namespace varnelo

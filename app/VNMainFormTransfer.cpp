@@ -3,7 +3,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QPrinter>
 #include <QUrl>
@@ -17,6 +16,7 @@
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"
 #include "platform/ErrorBox.h"
+#include "platform/FilePath.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "platform/Print.h"
@@ -85,7 +85,7 @@ void TVNMainForm::PaletteOpenMainMenuItemClick() {
     PalettePGOpenDialog->Title = UiText({.de = "Individuelle Palette laden", .en = "Load individual palette"});
     if (!PalettePGOpenDialog->Execute(this)) return;
     auto palette = std::make_unique<TPixelGraphic>();
-    LoadFromFile(*palette, QFile::encodeName(PalettePGOpenDialog->FileName).toStdString());
+    LoadFromFile(*palette, PathOf(PalettePGOpenDialog->FileName));
     // The pixels go, the palette stays.
     palette->SetWidth(0);
     palette->SetHeight(0);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,15 +24,10 @@
 #include "engine/image/PaletteCopy.h"
 #include "platform/Cursors.h"
 #include "platform/ErrorBox.h"
+#include "platform/FilePath.h"
 #include "platform/Screen.h"
 
 namespace varnelo {
-
-namespace {
-
-std::filesystem::path ToPath(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
-
-}  // namespace
 
 TPicBox::TPicBox(TPGImage* viewer) : QWidget(viewer->viewport()), viewer_(viewer) {
     setAutoFillBackground(false);
@@ -183,7 +177,7 @@ void TPGImage::LoadFromFile(const QString& fileName) {
         auto loaded = std::make_unique<TPixelGraphic>();
         loaded->SetReadWarningAction(readWarningAction_);
         loaded->SetBackGroundColor(backGroundColor_);
-        varnelo::LoadFromFile(*loaded, ToPath(fileName));
+        varnelo::LoadFromFile(*loaded, PathOf(fileName));
         HookPixelGraphicEvents(*loaded);
         picture_ = std::move(loaded);
     }
@@ -195,7 +189,7 @@ void TPGImage::SaveToFile(const QString& fileName) {
     if (!picture_ || picture_->GetEmpty())
         throw EPGEmpty({.de = "PixelGraphic ist leer", .en = "PixelGraphic is empty"});
     StopWorker();
-    varnelo::SaveToFile(*picture_, ToPath(fileName));
+    varnelo::SaveToFile(*picture_, PathOf(fileName));
     fileName_ = fileName;
 }
 

@@ -15,10 +15,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "app/Pipeline.h"
 #include "app/Settings.h"
 #include "app/SizeEdit.h"
+#include "app/StatusBar.h"
 #include "app/VNMainForm.h"
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
@@ -29,8 +31,10 @@
 #include "engine/image/PixelGraphic.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/FilePath.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
+#include "tests/ErrorBoxCloser.h"
 #include "tests/TempFolder.h"
 
 using namespace varnelo;
@@ -168,6 +172,83 @@ TEST_F(Commands, ADropLoadsTheFirstLocalFileAndIgnoresTheOthers) {
     QDragEnterEvent none(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &none);
     EXPECT_FALSE(none.isAccepted());
+}
+
+// A file that can't be read keeps what the user has: the source, the result and the
+// controls stay, and only the folder of the next open dialog follows the file. The error
+// stops at the command's edge, in the box titled with the program's name; a run that was due
+// is due again.
+TEST_F(Commands, AFailedOpenKeepsTheSourceTheResultAndTheControls) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
+    form.ThreadStartTimerTimer();
+    const TPixelGraphic* source = form.SourcePGImage->GetPixelGraphic();
+    const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
+    ASSERT_EQ(result->GetWidth(), 20);
+    const QString sizeText = form.SourceSizeLabel->text();
+    const TTempFolder elsewhere;
+    const std::string damaged = (elsewhere.Path() / "damaged.png").string();
+    {
+        QFile file(QString::fromStdString(damaged));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n and then nothing of a picture");
+    }
+    auto* dialog = new TChoosingDialog(&form);
+    form.PGOpenDialog = dialog;
+    dialog->Choice = QString::fromStdString(damaged);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(damaged))});
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"button", [&] { form.SourceOpenBitBtn->click(); }},
+        {"menu", [&] { form.FileOpenMainMenuItem->trigger(); }},
+        {"drop", [&] {
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&form, &enter);
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&form, &drop);
+         }},
+    };
+    for (const Way& way : ways) {
+        AppSettings.OpenDir = QString::fromStdString(folder.Path().string());
+        const TErrorBoxCloser boxes;
+        EXPECT_NO_THROW(way.open()) << way.name;
+        ASSERT_EQ(boxes.Shown.size(), 1u) << way.name;
+        EXPECT_EQ(boxes.Shown[0].title, "Varnelo") << way.name;
+        EXPECT_EQ(form.SourcePGImage->GetPixelGraphic(), source) << way.name;
+        EXPECT_EQ(form.ResultPGImage->GetPixelGraphic(), result) << way.name;
+        EXPECT_EQ(result->GetWidth(), 20) << way.name;
+        EXPECT_EQ(form.SourceSizeLabel->text(), sizeText) << way.name;
+        for (QAction* item : {form.FileSaveAsMainMenuItem, form.CopyMenuItem, form.FilePrintResultMainMenuItem,
+                              form.FilePrintSourceMainMenuItem})
+            EXPECT_TRUE(item->isEnabled()) << way.name << " " << item->objectName().toStdString();
+        EXPECT_TRUE(form.ResultSaveToFileAsBitBtn->isEnabled()) << way.name;
+        EXPECT_TRUE(form.ResultWidthPercentEdit->isEnabled()) << way.name;
+        EXPECT_EQ(form.StatusBar->PanelText(0), "READY") << way.name;
+        EXPECT_FALSE(form.ThreadStartTimer->isActive()) << way.name;
+        EXPECT_EQ(std::filesystem::path(AppSettings.OpenDir.toStdString()), elsewhere.Path()) << way.name;
+    }
+    // A change had armed the start: it is armed again after the failed open.
+    form.ResultWidthPercentEdit->setFocus();
+    form.ResultWidthPercentEdit->setText("25");
+    ASSERT_TRUE(form.ThreadStartTimer->isActive());
+    const TErrorBoxCloser boxes;
+    form.SourceOpenBitBtn->click();
+    EXPECT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+    EXPECT_EQ(form.StatusBar->PanelText(0), "WAITING");
+}
+
+// A name the system spells in bytes that are no UTF-8 opens all the same.
+TEST_F(Commands, AFileWhoseNameIsNoUTF8Opens) {
+    const std::filesystem::path name = folder.Path() / std::string("Bild-\xE4\xFF.bmp");
+    SaveToFile(*Picture(7, 5), name);
+    const QString text = FileNameFromBytes(QByteArray::fromStdString(name.string()));
+    form.LoadSource(text);
+    EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 7);
+    EXPECT_EQ(std::filesystem::path(AppSettings.OpenDir.toStdString()), folder.Path());
 }
 
 // Save as: No to the format's hint writes nothing; Yes writes the result converted to what the

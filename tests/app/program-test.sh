@@ -173,7 +173,7 @@ shot bad-picture
 keys Return
 sleep 0.5
 wait_window Varnelo
-# The same picture through the open dialog: the error escapes the command's handler, its box
+# The same picture through the open dialog: the error stops at the edge of the command, its box
 # is titled Varnelo, and the program goes on.
 keys alt+p
 sleep 1
@@ -188,6 +188,23 @@ wait_window Varnelo
 keys alt+f x
 wait_exit "bad picture"
 grep -qxF "OpenDir=$work" "$config/Korbent/Varnelo.conf" || fail "the folder of the bad picture is not kept"
+
+# A picture named on the command line in bytes that are no UTF-8 opens: its result, half its
+# size, reaches the clipboard.
+config="$work/bytes"
+mkdir -p "$config/Korbent" "$work/bytes"
+printf '%s\nLanguage=9\nSelection=19\nWidthPercent=50\nHeightPercent=50\n' "$group" >"$config/Korbent/Varnelo.conf"
+latin1=$(printf '%s/bytes/Bild-\344.png' "$work")
+convert -size 64x48 gradient:red-blue "$latin1"
+run_program "$config" -- "$latin1"
+wait_window Varnelo
+sleep 2.5
+keys alt+e c
+sleep 0.5
+xclip -selection clipboard -t image/png -o >"$work/bytes-result.png" || fail "the result of the picture named in bytes is not on the clipboard"
+[ "$(identify -format %wx%h "$work/bytes-result.png")" = 32x24 ] || fail "the picture named in bytes did not open"
+keys alt+f x
+wait_exit "a name in bytes"
 
 # A settings file that can't be written, for an ordinary user: the file stays as it was and
 # the exit is clean.

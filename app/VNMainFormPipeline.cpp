@@ -93,9 +93,10 @@ void TVNMainForm::ThreadStartTimerTimer() {
     }
     ResultPGImage->SetPixelGraphic(std::move(result));
     SetStatus(TProcessingState::stReady);
+    // An empty result (a size that rounds to 0 pixels) can't be saved, copied or printed; the
+    // commands would otherwise keep the state of the result before.
     const TPixelGraphic* shownResult = ResultPGImage->GetPixelGraphic();
-    if (shownResult != nullptr && shownResult->GetWidth() > 0 && shownResult->GetHeight() > 0)
-        SetResultCommandsEnabled(true);
+    SetResultCommandsEnabled(shownResult != nullptr && shownResult->GetWidth() > 0 && shownResult->GetHeight() > 0);
     if (const auto percent = ParseDecimal(ResultWidthPercentEdit->text())) AppSettings.WidthPercent = ToLongDouble(*percent);
     if (const auto percent = ParseDecimal(ResultHeightPercentEdit->text())) AppSettings.HeightPercent = ToLongDouble(*percent);
 }

@@ -298,10 +298,15 @@ TEST_F(WindowPipeline, AChangeWaitsThenOneRunGivesTheResult) {
     EXPECT_EQ(form.ResultWidthPercentEdit->text(), "0");
     EXPECT_EQ(form.ResultWidthPercentEdit->selectedText(), "0");
     EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "0");
-    // A 0-pixel result ends ready, with the result commands off.
+    // A 0-pixel result ends ready, with every command of the result off: the menu's too, which
+    // a change leaves as they were.
+    ASSERT_TRUE(form.FileSaveAsMainMenuItem->isEnabled());
     form.ThreadStartTimerTimer();
     EXPECT_EQ(form.StatusBar->PanelText(0), "READY");
     EXPECT_FALSE(form.ResultSaveToFileAsBitBtn->isEnabled());
+    EXPECT_FALSE(form.ResultSaveToClipboardBitBtn->isEnabled());
+    for (const QAction* item : {form.FileSaveAsMainMenuItem, form.CopyMenuItem, form.FilePrintResultMainMenuItem})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
 }
 
 TEST_F(WindowPipeline, AChangeDuringARunAbortsItAndTheTimerRetries) {

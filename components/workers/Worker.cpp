@@ -1,6 +1,5 @@
 #include "components/workers/Worker.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 #include "platform/ErrorBox.h"
@@ -19,9 +18,7 @@ QEvent::Type TPaintProgressEvent::EventType() {
 
 void TWorkerInbox::Post(std::unique_ptr<QEvent> event) {
     std::lock_guard lock(mutex_);
-    if (receiver_ == nullptr) return;
-    HandOver(event.get());
-    QCoreApplication::postEvent(receiver_, event.release());
+    if (receiver_ != nullptr) PostHandedOver(receiver_, event.release());
 }
 
 void TWorkerInbox::Close() {

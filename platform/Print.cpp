@@ -1,5 +1,6 @@
 #include "platform/Print.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
@@ -28,6 +29,19 @@ TEdgeRect PrintRect(int width, int height, int pageWidth, int pageHeight, int as
     return {0, top, pageWidth, pageHeight - top};
 }
 
+namespace {
+
+// False when the printer prints into a file that does not end as a whole PDF does.
+bool OutputComplete(const QPrinter& printer) {
+    if (printer.outputFileName().isEmpty()) return true;
+    QFile file(printer.outputFileName());
+    constexpr qint64 MarkSize = 7;  // "%%EOF" and its line end, with room for a carriage return
+    if (!file.open(QIODevice::ReadOnly) || file.size() < MarkSize || !file.seek(file.size() - MarkSize)) return false;
+    return file.read(MarkSize).trimmed().endsWith("%%EOF");
+}
+
+}  // namespace
+
 QString PrintDocumentTitle(const TPixelGraphic& picture) {
     return QGuiApplication::applicationDisplayName() + " Graphic " + QString::number(picture.GetWidth()) + "x" +
            QString::number(picture.GetHeight()) + "x" + QString::number(std::int64_t{1} << picture.GetBitsPerPixel());
@@ -53,7 +67,10 @@ void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool auto
     // Printer pixels are in the ratio of the resolutions across: a pixel is 1/dpiX wide and 1/dpiY high.
     const TEdgeRect rect = PrintRect(width, height, printer.width(), printer.height(), printer.logicalDpiY(), printer.logicalDpiX());
     Draw(painter, rect, picture);
-    painter.end();
+    // Qt reports a file it could not write (a full disk) neither from end() nor in the
+    // printer's state: a PDF that was written whole ends with its end-of-file mark.
+    if (!painter.end() || printer.printerState() == QPrinter::Error || !OutputComplete(printer))
+        throw EPixelGraphic({.de = "Der Druckauftrag ist fehlgeschlagen", .en = "The print job failed"});
 }
 
 }  // namespace varnelo

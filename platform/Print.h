@@ -25,7 +25,8 @@ QString PrintDocumentTitle(const TPixelGraphic& picture);
 // showDialog is set; a cancelled dialog or an empty picture prints nothing. With
 // autoOrientation a picture wider than tall is printed in landscape, one taller than
 // wide in portrait; the printer's orientation is restored afterwards, also on failure.
-// A printer that cannot start the job raises EPixelGraphic.
+// A printer that cannot start the job, or a job that fails (a file it can't write whole, on a
+// full disk say), raises EPixelGraphic.
 void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool autoOrientation, QWidget* owner);
 
 }  // namespace varnelo

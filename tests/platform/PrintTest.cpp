@@ -136,10 +136,13 @@ TEST_F(PdfPrint, EmptyPicturePrintsNothing) {
     EXPECT_FALSE(QFile::exists(PdfPath()));
 }
 
-TEST_F(PdfPrint, JobThatCannotStartRaisesAndRestoresTheOrientation) {
-    printer.setOutputFileName(dir.filePath("missing/folder/page.pdf"));
-    EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic);
-    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+TEST_F(PdfPrint, JobThatCannotStartOrCannotWriteItsFileRaisesAndRestoresTheOrientation) {
+    // A folder that isn't there, and a disk that is full.
+    for (const QString& file : {dir.filePath("missing/folder/page.pdf"), QString("/dev/full")}) {
+        printer.setOutputFileName(file);
+        EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic) << file.toStdString();
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    }
 }
 
 }  // namespace

@@ -264,15 +264,12 @@ void TPGOpenDialog::TypeChanged(const QString& nameFilter) {
     auto* edit = window_->findChild<QLineEdit*>("fileNameEdit");
     if (edit == nullptr) return;
     const QDir folder = window_->directory();
-    const QString typed = edit->text();
-    const auto text = NameForChosenType(LocalPath(folder.absoluteFilePath(typed)), LocalPath(folder.absolutePath()), ext);
+    const QString path = QDir::cleanPath(folder.absoluteFilePath(edit->text()));
+    const auto text = NameForChosenType(LocalPath(path), LocalPath(folder.absolutePath()), ext);
     if (!text) return;
     // Written into the field itself: the dialog's own selectFile leaves a field with the
-    // keyboard focus alone, and moves to the folder of a name in another one. A folder
-    // typed relative to the current one stays relative.
-    QString name = QFile::decodeName(text->c_str());
-    if (QDir::isRelativePath(typed) && !QDir::isRelativePath(name)) name = folder.relativeFilePath(name);
-    edit->setText(name);
+    // keyboard focus alone, and moves to the folder of a name in another one.
+    edit->setText(QFile::decodeName(text->c_str()));
 }
 
 void TPGOpenDialog::Attach(QFileDialog& dialog) {

@@ -445,11 +445,11 @@ TEST_F(DialogTest, ChosenTypeRewritesTheNameBeingTypedWhereverItStands) {
         edit.setText("focused");
         ChooseType(window, 5);
         EXPECT_EQ(edit.text().toStdString(), "focused.png");
-        // A folder of its own stays in the text, as typed, and the dialog stays where it is.
+        // A folder of its own stays in the text, in full, and the dialog stays where it is.
         for (const QString& typed : {QString("sub/result"), Q(folder / "sub" / "result")}) {
             edit.setText(typed);
             ChooseType(window, 2);
-            EXPECT_EQ(edit.text().toStdString(), (typed + ".jpg").toStdString());
+            EXPECT_EQ(edit.text().toStdString(), (folder / "sub" / "result.jpg").string());
             EXPECT_EQ(window.directory().absolutePath().toStdString(), folder.Path().string());
         }
         Confirm(window);

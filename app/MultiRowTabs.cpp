@@ -135,7 +135,7 @@ void TMultiRowTabs::mousePressEvent(QMouseEvent* event) {
     for (int i = 0; i < pages_->count(); ++i)
         if (rects[static_cast<std::size_t>(i)].contains(event->position().toPoint())) {
             setFocus(Qt::MouseFocusReason);
-            Select(i, false);
+            Guarded([&] { Select(i, false); });
             return;
         }
 }
@@ -146,15 +146,17 @@ void TMultiRowTabs::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const int current = pages_->currentIndex();
+    int to = current;
     switch (event->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Up: Select(current - 1, false); break;
+        case Qt::Key_Up: to = current - 1; break;
         case Qt::Key_Right:
-        case Qt::Key_Down: Select(current + 1, false); break;
-        case Qt::Key_Home: Select(0, false); break;
-        case Qt::Key_End: Select(pages_->count() - 1, false); break;
+        case Qt::Key_Down: to = current + 1; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = pages_->count() - 1; break;
         default: QWidget::keyPressEvent(event); return;
     }
+    Guarded([&] { Select(to, false); });
     event->accept();
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ErrorBox.h"
 #include "platform/Language.h"
 
 namespace varnelo {
@@ -141,9 +142,9 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType kind, TMsgDlgButtons
         buttonWidth = std::max(buttonWidth, button->sizeHint().width());
         buttonHeight = std::max(buttonHeight, button->sizeHint().height());
         if (info.button == TMsgDlgBtn::mbHelp) {
-            connect(button, &QPushButton::clicked, this, [this] {
+            connect(button, &QPushButton::clicked, this, Guard([this] {
                 if (MessageDialogHelp) MessageDialogHelp(HelpContext);
-            });
+            }));
         } else {
             const TModalResult result = info.result;
             connect(button, &QPushButton::clicked, this, [this, result] { done(static_cast<int>(result)); });

@@ -346,6 +346,14 @@ TEST_F(Commands, APasteTheReaderRefusesKeepsTheSourceAndItsControls) {
     EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 40);
     EXPECT_EQ(form.SourceSizeLabel->text(), "Width: 40; Height: 30");
     EXPECT_TRUE(form.Result24BitRB->isEnabled());
+    // From the menu and the button, the error stops in its box.
+    for (const std::function<void()>& paste : std::initializer_list<std::function<void()>>{
+             [&] { form.PasteMenuItem->trigger(); }, [&] { form.SourceLoadFromClipboardBitBtn->click(); }}) {
+        const TErrorBoxCloser boxes;
+        EXPECT_NO_THROW(paste());
+        ASSERT_EQ(boxes.Shown.size(), 1u);
+        EXPECT_EQ(boxes.Shown[0].title, "Varnelo");
+    }
 }
 
 TEST_F(Commands, PrintingTheResultWritesAPdfAndACancelledDialogPrintsNothing) {

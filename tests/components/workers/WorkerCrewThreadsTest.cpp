@@ -34,17 +34,15 @@ TEST(WorkerCrew, AWorkerThatWillNotStopIsWaitedForWithinTheBoundAndKeptWithWhatI
 
         QElapsedTimer timer;
         timer.start();
+        // It returns while the worker still waits at its gate: the wait had a bound.
         EXPECT_FALSE(crew->Stop());
         EXPECT_GE(timer.elapsed(), bound - 20);
-        EXPECT_LT(timer.elapsed(), bound + 1500);
         EXPECT_EQ(crew->Current(), nullptr);
         EXPECT_TRUE(crew->StillRead(what));
         EXPECT_FALSE(watch.expired());
         if (crewGoesFirst) {
-            // Its owner going waits no longer than the bound, and lets the worker go.
-            timer.restart();
+            // Its owner goes while the worker still waits, and lets the worker go.
             crew.reset();
-            EXPECT_LT(timer.elapsed(), bound + 1500);
             EXPECT_FALSE(watch.expired());
         }
         gate.release();

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
@@ -59,6 +61,26 @@ protected:
 private:
     bool pathMustExist_;
     bool centred_ = false;
+};
+
+// Names and draws the listed files by their names alone. The desktop's own provider reads the
+// first bytes of every file whose name says nothing, and a file whose reading never ends (the
+// kernel's log in /proc) would hold the dialog for good.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::icon(info);
+        return QIcon::fromTheme(TypeOf(info).iconName(), QFileIconProvider::icon(File));
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QMimeType type = TypeOf(info);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    QMimeType TypeOf(const QFileInfo& info) const { return types_.mimeTypeForFile(info, QMimeDatabase::MatchExtension); }
+    QMimeDatabase types_;
 };
 
 // Dialog units of a font, as pixels: a quarter of the average character width across,
@@ -301,8 +323,10 @@ bool TPGOpenDialog::Execute(QWidget* parent) {
     infoValid_ = false;
     if (UseDefaultFilter) Filter = GetDefaultFilter();
     const bool saving = filterKind_ == TFilterKind::Save;
+    TNameOnlyIconProvider names;  // outlives the dialog's model and its reading thread
     TDesktopFileDialog dialog(parent, options_.testFlag(TOpenOption::ofPathMustExist));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&names);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (saving)
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -1,7 +1,9 @@
 #include "components/dialogs/PreviewFileDialog.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -225,6 +227,34 @@ TEST_F(DialogTest, APipeInTheFolderBlocksNothing) {
         closing.start();
     });
     EXPECT_LT(closing.elapsed(), 1000);
+}
+
+// /proc holds files that say nothing by their names and whose reading waits for the kernel
+// (kmsg, for whoever may read it): listing the folder must not read them.
+TEST_F(DialogTest, AFolderOfEndlessFilesBlocksNothing) {
+    const int kmsg = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (kmsg < 0) GTEST_SKIP() << "/proc/kmsg can't be read here";
+    ::close(kmsg);
+    // A dialog that hangs never returns to the test: its end is the test's failure.
+    ::alarm(60);
+    TPGOpenDialog dialog;
+    dialog.InitialDir = "/proc";
+    QElapsedTimer closing;
+    RunDialog(dialog, [&](QFileDialog& window) {
+        auto* model = qobject_cast<QFileSystemModel*>(window.findChild<QListView*>("listView")->model());
+        ASSERT_TRUE(WaitUntil([&] { return model->index("/proc/kmsg").isValid(); }));
+        // Whatever the model learns about the files arrives in the next moments.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(10);
+        WaitUntil([] { return false; }, 1500);
+        EXPECT_GT(ticks, 50);
+        EXPECT_FALSE(model->type(model->index("/proc/kmsg")).isEmpty());
+        closing.start();
+    });
+    EXPECT_LT(closing.elapsed(), 1000);
+    ::alarm(0);
 }
 
 TEST_F(DialogTest, SaveAsksBeforeReplacingANameTypedWithoutExtension) {

@@ -10,9 +10,9 @@
 
 namespace varnelo {
 
-void ApplyCaptions(QWidget& window, std::span<const TCaption> captions, QTabWidget* pages, bool german) {
+void ApplyCaptions(QWidget& window, std::span<const TCaption> captions, QTabWidget* pages, int language) {
     for (const TCaption& caption : captions) {
-        const QString text = UiText(caption.Text, german);
+        const QString text = UiText(caption.Text, language);
         QObject* control = window.findChild<QObject*>(QString::fromLatin1(caption.Control));
         if (auto* page = qobject_cast<QWidget*>(control); page != nullptr && pages->indexOf(page) >= 0)
             pages->setTabText(pages->indexOf(page), text);

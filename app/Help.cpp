@@ -26,13 +26,12 @@ std::optional<QString> FindHelpFile(const QString& fileName, const QStringList& 
 }
 
 void ShowHelp(int language, int /*helpContext*/) {
-    const bool german = language == LangGerman;
-    const QString fileName = QFileInfo(german ? HelpFileGerman : HelpFileEnglish).fileName();
+    const QString fileName = QFileInfo(language == LangGerman ? HelpFileGerman : HelpFileEnglish).fileName();
     const auto file = FindHelpFile(fileName, HelpFolders());
     if (!file) {
         MessageDlg(UiText({.de = "Die Hilfedatei \"%1\" wurde nicht gefunden.\r\rGesucht in:\r%2",
                            .en = "The help file \"%1\" was not found.\r\rLooked for in:\r%2"},
-                          german)
+                          language)
                        .arg(fileName, HelpFolders().join('\r')),
                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return;
@@ -40,7 +39,7 @@ void ShowHelp(int language, int /*helpContext*/) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*file)))
         MessageDlg(UiText({.de = "Die Hilfedatei \"%1\" kann nicht angezeigt werden: kein Browser gefunden.",
                            .en = "The help file \"%1\" cannot be shown: no browser found."},
-                          german)
+                          language)
                        .arg(*file),
                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
 }

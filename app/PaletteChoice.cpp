@@ -12,7 +12,7 @@ namespace {
 int DepthOf(const TPaletteTableEntry& entry) { return static_cast<int>(entry.Depth); }
 
 bool NameOf(const TPaletteTableEntry& entry, const QString& name) {
-    return name == QString::fromUtf8(entry.NameGerman) || name == QString::fromUtf8(entry.NameEnglish);
+    return name == QString::fromUtf8(entry.Name.de) || name == QString::fromUtf8(entry.Name.en);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ int PaletteSizeClass(int n) {
 }
 
 void FillPaletteCombos(TPaletteCombos& combos, int sourcePaletteCount, int individualPaletteCount,
-                       int optimizedPaletteSize, bool german) {
+                       int optimizedPaletteSize) {
     const int sourceClass = PaletteSizeClass(sourcePaletteCount);
     const int individualClass = PaletteSizeClass(individualPaletteCount);
     const int optimizedClass = PaletteSizeClass(optimizedPaletteSize);
@@ -36,7 +36,7 @@ void FillPaletteCombos(TPaletteCombos& combos, int sourcePaletteCount, int indiv
                             : entry.Individual ? individualClass == depth
                             : entry.FromSource ? sourceClass == depth
                                                : true;
-        if (listed) combos.Items[depth] << UiText({.de = entry.NameGerman, .en = entry.NameEnglish}, german);
+        if (listed) combos.Items[depth] << UiText(entry.Name);
     }
     for (QStringList& items : combos.Items)
         std::sort(items.begin(), items.end(),

@@ -22,11 +22,11 @@ struct TPaletteCombos {
 // for none (n ≤ 0) or too many.
 int PaletteSizeClass(int n);
 
-// Lists every row that fits (fixed rows always; an optimized, individual or source row only
+// Lists the names, in the current Language, of every row that fits (fixed rows always; an optimized, individual or source row only
 // at the depth whose palette holds that many colours), then selects the defaults, the last
 // choices (ComboPaletteSelection) and the current choice (PaletteSelection), ticking its radio.
 void FillPaletteCombos(TPaletteCombos& combos, int sourcePaletteCount, int individualPaletteCount,
-                       int optimizedPaletteSize, bool german);
+                       int optimizedPaletteSize);
 // Selects the row in its depth's list, matched by either name, and with checkRadio ticks its
 // depth; false when the row is not listed. The True-Color row only ticks its radio.
 bool SelectPaletteEntry(TPaletteCombos& combos, int row, bool checkRadio);

@@ -118,7 +118,7 @@ std::int64_t MemoryNeed(std::int64_t sourcePixels, std::int64_t width, std::int6
     return static_cast<std::int64_t>(std::min<__int128>(need, std::numeric_limits<std::int64_t>::max()));
 }
 
-QString MemoryWarningText(std::int64_t need, bool german, const QLocale& locale) {
+QString MemoryWarningText(std::int64_t need, const QLocale& locale) {
     // Tenths of a MB, ties to the even tenth.
     const long double tenths = std::nearbyint(static_cast<long double>(need) / 1048576.0L * 10.0L);
     const QString mb = FloatToText(tenths * 0.1L, locale);
@@ -128,18 +128,17 @@ QString MemoryWarningText(std::int64_t need, bool german, const QLocale& locale)
                          "festgelegt werden ab welchem Speicherbedarf diese Warnung angezeigt wird.)",
                    .en = "The estimated memory consumption for this calculation is %1 MB. It can take some time to "
                          "allocate large amounts of memory. Memory allocations can also fail. \r\rContinue "
-                         "anyway?\r\r(You can set the limit for this warning in the options dialog.)"},
-                  german)
+                         "anyway?\r\r(You can set the limit for this warning in the options dialog.)"})
         .arg(mb);
 }
 
-QString StageName(TStage stage, bool german) {
+QString StageName(TStage stage) {
     switch (stage) {
-        case TStage::Stretching: return UiText({.de = "Strecken/schrumpfen", .en = "Stretching"}, german);
-        case TStage::Sharpening: return UiText({.de = "Schärfen", .en = "Sharpening"}, german);
-        case TStage::Frame: return UiText({.de = "Rand bearbeiten", .en = "Border"}, german);
-        case TStage::OptimizedPalette: return UiText({.de = "Optimale Palette bestimmen", .en = "Create optimized palette"}, german);
-        case TStage::Mapping: return UiText({.de = "Auf Palette abbilden", .en = "Map to palette"}, german);
+        case TStage::Stretching: return UiText({.de = "Strecken/schrumpfen", .en = "Stretching"});
+        case TStage::Sharpening: return UiText({.de = "Schärfen", .en = "Sharpening"});
+        case TStage::Frame: return UiText({.de = "Rand bearbeiten", .en = "Border"});
+        case TStage::OptimizedPalette: return UiText({.de = "Optimale Palette bestimmen", .en = "Create optimized palette"});
+        case TStage::Mapping: return UiText({.de = "Auf Palette abbilden", .en = "Map to palette"});
     }
     return {};
 }

@@ -44,8 +44,9 @@ std::unique_ptr<TPixelGraphic> RunPipeline(const TPixelGraphic& source, const TP
 
 // The bytes a run needs: the larger of 3 × source pixels + 3 × result pixels and 6 × result pixels.
 std::int64_t MemoryNeed(std::int64_t sourcePixels, std::int64_t width, std::int64_t height);
-// The memory question for that need, in MB to one decimal.
-QString MemoryWarningText(std::int64_t need, bool german, const QLocale& locale = QLocale());
-QString StageName(TStage stage, bool german);
+// The memory question for that need, in MB to one decimal, in the current Language.
+QString MemoryWarningText(std::int64_t need, const QLocale& locale = QLocale());
+// The stage's name in the status bar, in the current Language.
+QString StageName(TStage stage);
 
 }  // namespace varnelo

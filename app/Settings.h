@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "engine/color/PaletteIdent.h"
+#include "engine/core/Text.h"
 #include "engine/image/PixelGraphic.h"
 
 namespace varnelo {
 
 // One palette choice of the result page.
 struct TPaletteTableEntry {
-    const char* NameGerman;
-    const char* NameEnglish;
+    TText Name;
     DepthClass Depth;
     TPaletteIdent Ident;
     bool Optimized = false;

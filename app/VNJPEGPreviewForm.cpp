@@ -106,9 +106,9 @@ TVNJPEGPreviewForm::TVNJPEGPreviewForm(QWidget* parent) : QDialog(parent) {
     window->addWidget(Panel1);
 }
 
-QString JPEGTestStageText(TJPEGTestStage stage, bool german) {
-    if (stage == TJPEGTestStage::Writing) return UiText({.de = "Schreibe Test-Datei!", .en = "Writing test-file!"}, german);
-    return UiText({.de = "Lese Test-Datei!", .en = "Reading test-file!"}, german);
+QString JPEGTestStageText(TJPEGTestStage stage) {
+    if (stage == TJPEGTestStage::Writing) return UiText({.de = "Schreibe Test-Datei!", .en = "Writing test-file!"});
+    return UiText({.de = "Lese Test-Datei!", .en = "Reading test-file!"});
 }
 
 TJPEGTestFigures RunJPEGTest(TVNJPEGPreviewForm& preview, const TPixelGraphic* result, const TJPEGTestChoice& choice,
@@ -152,17 +152,17 @@ TJPEGTestFigures RunJPEGTest(TVNJPEGPreviewForm& preview, const TPixelGraphic* r
     return figures;
 }
 
-TJPEGTestCaptions JPEGTestCaptions(const TJPEGTestFigures& figures, bool german, const QLocale& locale) {
+TJPEGTestCaptions JPEGTestCaptions(const TJPEGTestFigures& figures, const QLocale& locale) {
     const auto seconds = [&](std::int64_t milliseconds) {
         return FloatToText(static_cast<long double>(milliseconds) * 0.001L, locale);
     };
     // To the thousandth of a kilobyte, a tie to the even thousandth.
     const double thousandths = std::nearbyint(static_cast<double>(figures.FileSize) / 1024.0 * 1000.0);
     const QString kilobytes = FloatToText(static_cast<long double>(thousandths * 0.001), locale);
-    return {UiText({.de = "Test der JPEG-Einstellungen", .en = "Test of JPEG-settings"}, german),
-            UiText({.de = "Schreiben: %1 Sek.", .en = "Write: %1 sec."}, german).arg(seconds(figures.WriteMilliseconds)),
-            UiText({.de = "Lesen: %1 Sek.", .en = "Read: %1 sec."}, german).arg(seconds(figures.ReadMilliseconds)),
-            UiText({.de = "Datei-Größe: %1 KB.", .en = "File-size: %1 KB."}, german).arg(kilobytes)};
+    return {UiText({.de = "Test der JPEG-Einstellungen", .en = "Test of JPEG-settings"}),
+            UiText({.de = "Schreiben: %1 Sek.", .en = "Write: %1 sec."}).arg(seconds(figures.WriteMilliseconds)),
+            UiText({.de = "Lesen: %1 Sek.", .en = "Read: %1 sec."}).arg(seconds(figures.ReadMilliseconds)),
+            UiText({.de = "Datei-Größe: %1 KB.", .en = "File-size: %1 KB."}).arg(kilobytes)};
 }
 
 void ShowJPEGTestCaptions(TVNJPEGPreviewForm& preview, const TJPEGTestCaptions& captions) {

@@ -46,8 +46,8 @@ struct TJPEGTestFigures {
 
 enum class TJPEGTestStage { Writing, Reading };
 
-// "Writing test-file!" or "Reading test-file!" in the language.
-QString JPEGTestStageText(TJPEGTestStage stage, bool german);
+// "Writing test-file!" or "Reading test-file!" in the current Language.
+QString JPEGTestStageText(TJPEGTestStage stage);
 
 // Shows a copy of result in the preview's viewer, writes it with the choice's settings
 // into the file makeFileName gives (which must exist: it is opened, not created), reads it
@@ -58,7 +58,7 @@ TJPEGTestFigures RunJPEGTest(TVNJPEGPreviewForm& preview, const TPixelGraphic* r
                              const std::function<void(TJPEGTestStage)>& stage,
                              const std::function<QString()>& makeFileName);
 
-// The title and the three labels of the preview in the language: seconds and kilobytes
+// The title and the three labels of the preview in the current Language: seconds and kilobytes
 // (rounded to the thousandth, a tie to the even one) in their shortest decimal form.
 struct TJPEGTestCaptions {
     QString Title;
@@ -66,7 +66,7 @@ struct TJPEGTestCaptions {
     QString ReadTime;
     QString FileSize;
 };
-TJPEGTestCaptions JPEGTestCaptions(const TJPEGTestFigures& figures, bool german, const QLocale& locale = QLocale());
+TJPEGTestCaptions JPEGTestCaptions(const TJPEGTestFigures& figures, const QLocale& locale = QLocale());
 void ShowJPEGTestCaptions(TVNJPEGPreviewForm& preview, const TJPEGTestCaptions& captions);
 
 }  // namespace varnelo

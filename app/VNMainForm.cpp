@@ -515,9 +515,8 @@ void TVNMainForm::FormCreate(const QStringList& arguments) {
 }
 
 void TVNMainForm::ApplyLanguage() {
-    const bool german = GermanLanguage();
-    ApplyCaptions(*this, Captions, PageControl, german);
-    PGGermanMessages = german;
+    ApplyCaptions(*this, Captions, PageControl, Language);
+    PGGermanMessages = GermanLanguage();
     // Qt's own texts, in the file dialogs and standard buttons, follow too.
     ApplyQtTranslations();
 }

@@ -178,8 +178,9 @@ public:
     // Shows the options dialog; after OK its values become the settings, then the window
     // recomputes and takes up the language.
     void OptionsMainMenuItemClick();
-    // The per-format hint for saving a result of that depth and palette as ext, or empty.
-    static QString SaveHint(const QString& ext, const TPixelGraphic& result, bool german);
+    // The per-format hint for saving a result of that depth and palette as ext, in the
+    // current Language, or empty.
+    static QString SaveHint(const QString& ext, const TPixelGraphic& result);
     // Paste, when the clipboard holds a picture, as the new source; copy of the result.
     void SourceLoadFromClipboardBitBtnClick();
     void ResultSaveToClipboardBitBtnClick();

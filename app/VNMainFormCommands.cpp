@@ -53,7 +53,7 @@ void TVNMainForm::SourceOpenBitBtnClick() {
     if (PGOpenDialog->Execute(this)) LoadSource(PGOpenDialog->FileName);
 }
 
-QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result, bool german) {
+QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result) {
     using enum TPaletteIdent;
     const DepthClass depth = result.GetDepthClass();
     const TPaletteIdent ident = result.GetPaletteIdent();
@@ -67,8 +67,7 @@ QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result, b
                    .en = "The JPG-format is specially suited to save True-Color graphics or graphics with 256 "
                          "shades of gray. You should select \"8 bit (256 colors), Gray 256\" or 24 bit (True "
                          "Color)\" on the \"Result\"-page to achieve best quality. You should use another "
-                         "format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave anyway?"},
-                  german);
+                         "format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave anyway?"});
     }
     if (ext == "ppm") {
         if (depth == DepthClass::Bits24) return {};
@@ -79,8 +78,7 @@ QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result, b
                    .en = "The PPM-format is specially suited to save True-Color graphics. You should select 24 "
                          "bit (True Color)\" on the \"Result\"-page to achieve best quality. You should use "
                          "another format, e.g. BMP or PNG, to save graphics with special palettes.\r\rSave "
-                         "anyway?"},
-                  german);
+                         "anyway?"});
     }
     if (ext == "pgm") {
         if (depth == DepthClass::Bits8 && ident == pGray256) return {};
@@ -92,15 +90,13 @@ QString TVNMainForm::SaveHint(const QString& ext, const TPixelGraphic& result, b
                    .en = "The PGM-format is specially suited to save graphics with 256 shades of gray. You "
                          "should select \"8 bit (256 colors), Gray 256\" on the \"Result\"-page to achieve best "
                          "quality. You should use another format to save graphics with special palettes or "
-                         "True-Color graphics.\r\rSave anyway?"},
-                  german);
+                         "True-Color graphics.\r\rSave anyway?"});
     }
     if (ext == "pbm") {
         if (depth == DepthClass::Bits1 && ident == pBlackWhite) return {};
         return UiText({.de = "Das PBM-Format eignet sich besonders für die Speicherung von Schwarz-Weiß "
                          "Grafiken.\r\rTrotzdem speichern?",
-                   .en = "The PBM-format is specially suited to save Black&&White graphics.\r\rSave anyway?"},
-                  german);
+                   .en = "The PBM-format is specially suited to save Black&&White graphics.\r\rSave anyway?"});
     }
     return {};
 }
@@ -115,7 +111,7 @@ void TVNMainForm::ResultSaveToFileAsBitBtnClick() {
     AppSettings.SaveDir = FolderOf(fileName);
     TPixelGraphic* result = ResultPGImage->WaitForPixelGraphic();
     if (result == nullptr) return;
-    if (const QString hint = SaveHint(ext, *result, GermanLanguage()); !hint.isEmpty() &&
+    if (const QString hint = SaveHint(ext, *result); !hint.isEmpty() &&
         MessageDlg(hint, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
         return;
     if (const TPixelGraphic* source = SourcePGImage->GetPixelGraphic()) result->SetGamma(source->GetGamma());

@@ -226,8 +226,7 @@ void TVNMainForm::FillPaletteCombos() {
     TPaletteCombos combos = CombosShown();
     const TPixelGraphic* source = SourcePGImage->WaitForPixelGraphic();
     varnelo::FillPaletteCombos(combos, source != nullptr ? source->GetPaletteCount() : 0,
-                      IndividualPalette ? IndividualPalette->GetPaletteCount() : 0, AppSettings.OptimizedPaletteSize,
-                      GermanLanguage());
+                      IndividualPalette ? IndividualPalette->GetPaletteCount() : 0, AppSettings.OptimizedPaletteSize);
     ShowCombos(combos);
     ResultInnerColorPanel->setUpdatesEnabled(true);
 }

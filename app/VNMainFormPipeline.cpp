@@ -54,7 +54,7 @@ void TVNMainForm::ThreadStartTimerTimer() {
     const int height = ResultHeightPixelsEdit->Integer();
     const std::int64_t need = MemoryNeed(sourcePixels, width, height);
     if (need >= std::int64_t{AppSettings.MemWarning} << 20 &&
-        MessageDlg(MemoryWarningText(need, GermanLanguage()), TMsgDlgType::mtWarning,
+        MessageDlg(MemoryWarningText(need), TMsgDlgType::mtWarning,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
         return;
 
@@ -76,7 +76,7 @@ void TVNMainForm::ThreadStartTimerTimer() {
     const TPixelGraphic& source = *FRunSource;
     const TPipelineSettings settings = CurrentPipelineSettings(width, height, InterferenceCB->isChecked());
     TPipelineHooks hooks;
-    hooks.StageBegins = [this](TStage stage) { FStageText = StageName(stage, GermanLanguage()); };
+    hooks.StageBegins = [this](TStage stage) { FStageText = StageName(stage); };
     hooks.Progress = [this](void*, int step, int max, bool& abort) { ProcessingProgress(step, max, abort); };
     hooks.AbortRequested = [this] { return FAbortRequested; };
 

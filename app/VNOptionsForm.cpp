@@ -283,9 +283,8 @@ void TVNOptionsForm::BuildPages() {
 }
 
 void TVNOptionsForm::ApplyLanguage(int language) {
-    const bool german = language == LangGerman;
-    setWindowTitle(UiText({.de = "Optionen", .en = "Options"}, german));
-    ApplyCaptions(*this, OptionsCaptions, OptionsPageControl, german);
+    setWindowTitle(UiText({.de = "Optionen", .en = "Options"}, language));
+    ApplyCaptions(*this, OptionsCaptions, OptionsPageControl, language);
     OptionsTabs->Refresh();
 }
 
@@ -363,9 +362,8 @@ void TVNOptionsForm::FrameChooseColorBtnClick() {
 
 void TVNOptionsForm::JPEGPrevButtonClick() {
     TVNJPEGPreviewForm preview(this);
-    const bool german = GermanLanguage();
     const auto stage = [&](TJPEGTestStage now) {
-        JPEGPrevActionLabel->setText(JPEGTestStageText(now, german));
+        JPEGPrevActionLabel->setText(JPEGTestStageText(now));
         JPEGPrevActionLabel->repaint();
     };
     const std::optional<int> quality = OptionInteger(JPEGWQualityEdit->text());
@@ -376,7 +374,7 @@ void TVNOptionsForm::JPEGPrevButtonClick() {
     const TJPEGTestFigures figures =
         RunJPEGTest(preview, FResult != nullptr ? FResult->GetPixelGraphic() : nullptr, choice, stage, MakeTempFileName);
     JPEGPrevActionLabel->clear();
-    ShowJPEGTestCaptions(preview, JPEGTestCaptions(figures, german));
+    ShowJPEGTestCaptions(preview, JPEGTestCaptions(figures));
     preview.exec();
 }
 

@@ -16,10 +16,10 @@ inline int Language = LangEnglish;
 
 inline bool GermanLanguage() { return Language == LangGerman; }
 
-// The application's form of a text: German when german, else English.
-inline QString UiText(TText text, bool german) { return QString::fromUtf8(text.In(german)); }
+// The application's form of a text in a language (7 German, every other value English).
+inline QString UiText(TText text, int language) { return QString::fromUtf8(text.In(language == LangGerman)); }
 // The same in the current Language.
-inline QString UiText(TText text) { return UiText(text, GermanLanguage()); }
+inline QString UiText(TText text) { return UiText(text, Language); }
 
 // 7 for a German locale, 9 for every other.
 int LanguageOfLocale(const QLocale& locale);

@@ -517,14 +517,17 @@ TEST_F(OptionsTest, TheTestsFiguresInBothLanguages) {
         {{1, 1, 3}, false, {"Test of JPEG-settings", "Write: 0.001 sec.", "Read: 0.001 sec.", "File-size: 0.003 KB."}},
     };
     for (const Case& c : cases) {
-        const TJPEGTestCaptions captions = JPEGTestCaptions(c.figures, c.german, c.german ? German : English);
+        Language = c.german ? LangGerman : LangEnglish;
+        const TJPEGTestCaptions captions = JPEGTestCaptions(c.figures, c.german ? German : English);
         EXPECT_EQ(captions.Title, c.expected.Title);
         EXPECT_EQ(captions.WriteTime, c.expected.WriteTime);
         EXPECT_EQ(captions.ReadTime, c.expected.ReadTime);
         EXPECT_EQ(captions.FileSize, c.expected.FileSize);
     }
-    EXPECT_EQ(JPEGTestStageText(TJPEGTestStage::Reading, true), "Lese Test-Datei!");
-    EXPECT_EQ(JPEGTestStageText(TJPEGTestStage::Writing, false), "Writing test-file!");
+    Language = LangGerman;
+    EXPECT_EQ(JPEGTestStageText(TJPEGTestStage::Reading), "Lese Test-Datei!");
+    Language = LangEnglish;
+    EXPECT_EQ(JPEGTestStageText(TJPEGTestStage::Writing), "Writing test-file!");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/VNMainForm.h"
 #include "components/viewer/PGImage.h"
 #include "engine/color/StandardPalettes.h"
+#include "engine/core/ScopeExit.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/processing/Filter.h"
 #include "engine/processing/Frame.h"
@@ -92,11 +93,13 @@ TEST(PaletteChoice, ListsFollowThePaletteSizes) {
         {0, 216, 252, "Black&White", "Gray 16|Gray 4|System 16|System Gray 4",
          "Gray 236|Gray 256|Individual|Optimized|Special 125|Special 216 (CLUT)|Special 252"},
     };
+    const TScopeExit english([] { Language = LangEnglish; });
+    Language = LangEnglish;
     for (const TCase& c : cases) {
         ComboPaletteSelection = {0, 7, 14};
         AppSettings.PaletteSelection = TrueColorSelection;
         TPaletteCombos combos;
-        FillPaletteCombos(combos, c.source, c.individual, c.optimized, false);
+        FillPaletteCombos(combos, c.source, c.individual, c.optimized);
         EXPECT_EQ(combos.Items[0].join('|'), c.bits1) << c.source;
         EXPECT_EQ(combos.Items[1].join('|'), c.bits4) << c.source;
         EXPECT_EQ(combos.Items[2].join('|'), c.bits8) << c.source;
@@ -110,13 +113,15 @@ TEST(PaletteChoice, ListsFollowThePaletteSizes) {
     ComboPaletteSelection = {0, 7, 14};
     AppSettings.PaletteSelection = 17;
     TPaletteCombos combos;
-    FillPaletteCombos(combos, 0, 16, 252, true);
+    Language = LangGerman;
+    FillPaletteCombos(combos, 0, 16, 252);
     EXPECT_EQ(combos.CheckedDepth, 1);
     EXPECT_EQ(combos.Items[1][combos.Selected[1]], "Individuell");
     ReadPaletteSelection(combos);
     EXPECT_EQ(AppSettings.PaletteSelection, 9);
     // Rows are matched by either name, so a list refilled in the other language keeps its choice.
-    FillPaletteCombos(combos, 0, 16, 252, false);
+    Language = LangEnglish;
+    FillPaletteCombos(combos, 0, 16, 252);
     EXPECT_EQ(combos.Items[1][combos.Selected[1]], "Individual");
     ReadPaletteSelection(combos);
     EXPECT_EQ(AppSettings.PaletteSelection, 9);
@@ -124,7 +129,7 @@ TEST(PaletteChoice, ListsFollowThePaletteSizes) {
     // A source choice with a 24-bit source is listed nowhere: the radios stay as they were.
     AppSettings.PaletteSelection = 16;
     combos.CheckedDepth = 3;
-    FillPaletteCombos(combos, 0, 216, 252, false);
+    FillPaletteCombos(combos, 0, 216, 252);
     EXPECT_EQ(combos.CheckedDepth, 3);
     ComboPaletteSelection = {0, 7, 14};
     AppSettings.PaletteSelection = TrueColorSelection;
@@ -147,9 +152,12 @@ TEST(Pipeline, MemoryNeedAndItsQuestion) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("2147483647 × 2147483647"), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(MemoryWarningText(15000000, false, QLocale::c()).contains("is 14.3 MB. "));
-    EXPECT_TRUE(MemoryWarningText(24000000, true, QLocale(QLocale::German)).contains("bei 22,9 MB. "));
-    EXPECT_TRUE(MemoryWarningText(8388608, false, QLocale::c()).contains(" is 8 MB. "));
+    const TScopeExit english([] { Language = LangEnglish; });
+    Language = LangEnglish;
+    EXPECT_TRUE(MemoryWarningText(15000000, QLocale::c()).contains("is 14.3 MB. "));
+    EXPECT_TRUE(MemoryWarningText(8388608, QLocale::c()).contains(" is 8 MB. "));
+    Language = LangGerman;
+    EXPECT_TRUE(MemoryWarningText(24000000, QLocale(QLocale::German)).contains("bei 22,9 MB. "));
 }
 
 // The same size, depth, palette and pixel bytes.
@@ -581,21 +589,24 @@ TEST(SaveHints, AtMostOneHintByFormatAndPicture) {
         {"pbm", DepthClass::Bits1, pUnknown, "The PBM"},  {"bmp", DepthClass::Bits4, pSys16, ""},
         {"png", DepthClass::Bits1, pUnknown, ""},
     };
+    const TScopeExit english([] { Language = LangEnglish; });
+    Language = LangEnglish;
     for (const TCase& c : cases) {
         TPixelGraphic result;
         result.SetSize(2, 2, c.depth);
         if (c.depth != DepthClass::Bits24) result.SetPaletteIdent(c.ident == pUnknown ? pBlackWhite : c.ident);
         if (c.ident == pUnknown) result.SetPaletteEntry(0, 0x123456);
-        const QString hint = TVNMainForm::SaveHint(c.ext, result, false);
+        const QString hint = TVNMainForm::SaveHint(c.ext, result);
         EXPECT_TRUE(*c.starts ? hint.startsWith(c.starts) : hint.isEmpty()) << c.ext << " " << hint.toStdString();
     }
     TPixelGraphic oneBit;
     oneBit.SetSize(2, 2, DepthClass::Bits1);
     oneBit.SetPaletteIdent(TPaletteIdent::pBlackWhite);
     oneBit.SetPaletteEntry(0, 0x123456);
-    EXPECT_EQ(MessageLabelText(TVNMainForm::SaveHint("pbm", oneBit, false)),
+    EXPECT_EQ(MessageLabelText(TVNMainForm::SaveHint("pbm", oneBit)),
               "The PBM-format is specially suited to save Black&White graphics.\n\nSave anyway?");
-    EXPECT_TRUE(TVNMainForm::SaveHint("pbm", oneBit, true).startsWith(QString::fromUtf8("Das PBM-Format")));
+    Language = LangGerman;
+    EXPECT_TRUE(TVNMainForm::SaveHint("pbm", oneBit).startsWith(QString::fromUtf8("Das PBM-Format")));
 }
 
 }  // namespace

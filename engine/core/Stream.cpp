@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <unistd.h>
 
@@ -21,6 +22,20 @@ std::int64_t Target(std::int64_t offset, TSeekOrigin origin, std::int64_t positi
     if ((offset < 0 && base + offset < 0) || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
         ThrowSeekError();
     return base + offset;
+}
+
+// A file is read without waiting for more than it holds: a file of the system whose reading
+// waits for the kernel (/proc/kmsg) ends where nothing is there instead of holding the caller.
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        const int reason = errno;
+        ::close(descriptor);
+        errno = reason;
+    }
+    return file;
 }
 
 }  // namespace
@@ -72,7 +87,7 @@ std::int64_t TSpanStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 TFileStream::TFileStream(const std::filesystem::path& path, TFileMode mode) {
-    file_ = std::fopen(path.c_str(), mode == TFileMode::Read ? "rb" : "wb");
+    file_ = mode == TFileMode::Read ? OpenForReading(path) : std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) {
         std::string reason = std::strerror(errno);
         throw EStreamError((mode == TFileMode::Read ? Localized({.de = "Datei kann nicht geöffnet werden: ", .en = "Cannot open file: "})

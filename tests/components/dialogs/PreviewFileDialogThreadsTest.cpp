@@ -1,9 +1,7 @@
 #include "components/dialogs/PreviewFileDialog.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Language.h"
 #include "platform/Screen.h"
+#include "tests/KernelLog.h"
 #include "tests/TempFolder.h"
 #include "tests/components/ClockPixels.h"
 
@@ -229,20 +228,17 @@ TEST_F(DialogTest, APipeInTheFolderBlocksNothing) {
     EXPECT_LT(closing.elapsed(), 1000);
 }
 
-// /proc holds files that say nothing by their names and whose reading waits for the kernel
-// (kmsg, for whoever may read it): listing the folder must not read them.
+// /proc holds files that say nothing by their names, the kernel's log among them: listing the
+// folder must not read them.
 TEST_F(DialogTest, AFolderOfEndlessFilesBlocksNothing) {
-    const int kmsg = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
-    if (kmsg < 0) GTEST_SKIP() << "/proc/kmsg can't be read here";
-    ::close(kmsg);
-    // A dialog that hangs never returns to the test: its end is the test's failure.
-    ::alarm(60);
+    if (!KernelLogReadable()) GTEST_SKIP() << KernelLog << " can't be read here";
+    const TWaitLimit limit(60);
     TPGOpenDialog dialog;
     dialog.InitialDir = "/proc";
     QElapsedTimer closing;
     RunDialog(dialog, [&](QFileDialog& window) {
         auto* model = qobject_cast<QFileSystemModel*>(window.findChild<QListView*>("listView")->model());
-        ASSERT_TRUE(WaitUntil([&] { return model->index("/proc/kmsg").isValid(); }));
+        ASSERT_TRUE(WaitUntil([&] { return model->index(KernelLog).isValid(); }));
         // Whatever the model learns about the files arrives in the next moments.
         int ticks = 0;
         QTimer tick;
@@ -250,11 +246,10 @@ TEST_F(DialogTest, AFolderOfEndlessFilesBlocksNothing) {
         tick.start(10);
         WaitUntil([] { return false; }, 1500);
         EXPECT_GT(ticks, 50);
-        EXPECT_FALSE(model->type(model->index("/proc/kmsg")).isEmpty());
+        EXPECT_FALSE(model->type(model->index(KernelLog)).isEmpty());
         closing.start();
     });
     EXPECT_LT(closing.elapsed(), 1000);
-    ::alarm(0);
 }
 
 TEST_F(DialogTest, SaveAsksBeforeReplacingANameTypedWithoutExtension) {

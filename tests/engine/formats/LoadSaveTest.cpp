@@ -31,6 +31,7 @@
 #include "engine/formats/Bmp.h"
 #include "engine/formats/FileFormat.h"
 #include "engine/processing/Gamma.h"
+#include "tests/KernelLog.h"
 #include "tests/TempFolder.h"
 
 namespace varnelo {
@@ -295,6 +296,17 @@ TEST(Load, WhatIsNoRegularFileIsRefusedUnopened) {
     // A name that leads nowhere is the opening's to report.
     EXPECT_EQ(Message([&] { LoadFromFile(picture, folder / "missing.bmp"); }),
               "Cannot open file: " + (folder / "missing.bmp").string() + " (No such file or directory)");
+}
+
+// Loading a file whose reading waits ends with an error instead of holding the caller.
+TEST(Load, AFileWhoseReadingWaitsEndsWithAnError) {
+    if (!KernelLogReadable()) GTEST_SKIP() << KernelLog << " can't be read here";
+    const TWaitLimit limit(30);
+    TPixelGraphic picture;
+    EXPECT_THROW(LoadFromFile(picture, KernelLog), std::exception);
+    std::string description;
+    TFileInfo info;
+    EXPECT_FALSE(GetFileFormatInfo(KernelLog, description, info));
 }
 
 TEST(Load, ReadDataRestoresWhatWriteDataStored) {

@@ -21,7 +21,7 @@ namespace {
 struct TButtonInfo {
     TMsgDlgBtn button;
     const char* name;
-    TText Caption;
+    TText caption;
     TModalResult result;
 };
 
@@ -76,7 +76,7 @@ QString MessageDialogTitle(TMsgDlgType kind) {
     return QGuiApplication::applicationDisplayName();
 }
 
-QString MessageButtonCaption(TMsgDlgBtn button) { return UiText(InfoOf(button).Caption); }
+QString MessageButtonCaption(TMsgDlgBtn button) { return UiText(InfoOf(button).caption); }
 
 QString MessageLabelText(const QString& text) {
     QString shown;

@@ -76,59 +76,105 @@ TOptionsValidity ValidateOptions(const TOptionsTexts& texts, bool haveResult, co
     return validity;
 }
 
+namespace {
+
+// Each of the dialog's values beside the setting it stands for, the one list that both the
+// filling and the take-over go through: first the edits' texts with their ranges and what a
+// message says they must be, in the order the take-over checks them, then the choices.
+template <class TValues, class TVisit>
+void ForEachOption(TValues& values, TVisit&& visit) {
+    visit(values.Texts.OptPalSize, AppSettings.OptimizedPaletteSize, OptPalRange,
+          TText{.de = "die Palettengröße muss eine ganze Zahl von 2 bis 256 sein",
+                .en = "the palette size must be a whole number from 2 to 256"});
+    visit(values.Texts.JPEGQuality, JPEGCompQuality, QualityRange,
+          TText{.de = "die JPEG-Qualität muss eine ganze Zahl von 0 bis 100 sein",
+                .en = "the JPEG quality must be a whole number from 0 to 100"});
+    visit(values.Texts.ScreenGamma, ScreenGamma,
+          TText{.de = "das Bildschirm-Gamma muss eine Zahl über 0 bis 10 sein",
+                .en = "the screen gamma must be a number above 0 up to 10"});
+    visit(values.Texts.FrameWidth, AppSettings.BorderWidth, FrameRange,
+          TText{.de = "die Rahmenbreite muss eine ganze Zahl von 2 bis 1000 sein",
+                .en = "the frame width must be a whole number from 2 to 1000"});
+    visit(values.Texts.MemWarning, AppSettings.MemWarning, MemRange,
+          TText{.de = "die Speicher-Warnung muss eine ganze Zahl von 1 bis 1024 sein",
+                .en = "the memory warning must be a whole number from 1 to 1024"});
+    visit(values.OptimizedPaletteIncludeSys, AppSettings.OptimizedPaletteIncludeSys);
+    visit(values.FastUnknownPalette, AppSettings.FastUnknownPalette);
+    visit(values.JPEGCompMethod, JPEGCompMethod);
+    visit(values.JPEGDecompMethod, JPEGDecompMethod);
+    visit(values.PXMWriteBinary, PXMWriteBinary);
+    visit(values.GammaCorrectionOnRead, GammaCorrectionOnRead);
+    visit(values.PNGWriteGamma, PNGWriteGamma);
+    visit(values.BorderColor, AppSettings.BorderColor);
+}
+
+long double CheckedGamma(const QString& text, const QLocale& locale, TText rule) {
+    const std::optional<long double> gamma = OptionFloat(text, locale);
+    if (!gamma || !GammaInRange(*gamma)) RaiseBadValue(text, rule);
+    return *gamma;
+}
+
+// The settings' values into the dialog's: texts in decimal, the gamma in its shortest form.
+struct TFill {
+    const QLocale& locale;
+    template <class TInteger>
+    void operator()(QString& text, const TInteger& setting, TIntegerRange, TText) const {
+        text = QString::number(setting);
+    }
+    void operator()(QString& text, long double setting, TText) const { text = FloatToText(setting, locale); }
+    template <class TValue, class TSetting>
+    void operator()(TValue& value, const TSetting& setting) const {
+        value = setting;
+    }
+};
+
+// Raises at the first text that is no number in its range.
+struct TCheck {
+    const QLocale& locale;
+    template <class TInteger>
+    void operator()(const QString& text, const TInteger&, TIntegerRange range, TText rule) const {
+        CheckedInteger(text, range, rule);
+    }
+    void operator()(const QString& text, long double, TText rule) const { CheckedGamma(text, locale, rule); }
+    template <class TValue, class TSetting>
+    void operator()(const TValue&, const TSetting&) const {}
+};
+
+// The dialog's values into the settings, once every text has passed TCheck; an unticked
+// method keeps its setting.
+struct TTake {
+    const QLocale& locale;
+    template <class TInteger>
+    void operator()(const QString& text, TInteger& setting, TIntegerRange range, TText rule) const {
+        setting = static_cast<TInteger>(CheckedInteger(text, range, rule));
+    }
+    void operator()(const QString& text, long double& setting, TText rule) const {
+        setting = CheckedGamma(text, locale, rule);
+    }
+    template <class TSetting>
+    void operator()(const std::optional<TSetting>& value, TSetting& setting) const {
+        if (value) setting = *value;
+    }
+    template <class TSetting>
+    void operator()(const TSetting& value, TSetting& setting) const {
+        setting = value;
+    }
+};
+
+}  // namespace
+
 TOptionsDialogValues OptionsFromSettings(const QLocale& locale) {
     TOptionsDialogValues values;
     values.Language = Language == LangGerman ? LangGerman : LangEnglish;
-    values.Texts.JPEGQuality = QString::number(JPEGCompQuality);
-    values.Texts.FrameWidth = QString::number(AppSettings.BorderWidth);
-    values.Texts.MemWarning = QString::number(AppSettings.MemWarning);
-    values.Texts.OptPalSize = QString::number(AppSettings.OptimizedPaletteSize);
-    values.Texts.ScreenGamma = FloatToText(ScreenGamma, locale);
-    values.OptimizedPaletteIncludeSys = AppSettings.OptimizedPaletteIncludeSys;
-    values.FastUnknownPalette = AppSettings.FastUnknownPalette;
-    values.JPEGCompMethod = JPEGCompMethod;
-    values.JPEGDecompMethod = JPEGDecompMethod;
-    values.PXMWriteBinary = PXMWriteBinary;
-    values.GammaCorrectionOnRead = GammaCorrectionOnRead;
-    values.PNGWriteGamma = PNGWriteGamma;
-    values.BorderColor = AppSettings.BorderColor;
+    ForEachOption(values, TFill{locale});
     return values;
 }
 
 void TakeOverOptions(const TOptionsDialogValues& values, const QLocale& locale) {
     // Everything is read and checked first, so that a bad value leaves every setting as it was.
-    const TOptionsTexts& texts = values.Texts;
-    const int optPalSize = CheckedInteger(texts.OptPalSize, OptPalRange,
-                                          {.de = "die Palettengröße muss eine ganze Zahl von 2 bis 256 sein",
-                                           .en = "the palette size must be a whole number from 2 to 256"});
-    const int quality = CheckedInteger(texts.JPEGQuality, QualityRange,
-                                       {.de = "die JPEG-Qualität muss eine ganze Zahl von 0 bis 100 sein",
-                                        .en = "the JPEG quality must be a whole number from 0 to 100"});
-    const std::optional<long double> gamma = OptionFloat(texts.ScreenGamma, locale);
-    if (!gamma || !GammaInRange(*gamma))
-        RaiseBadValue(texts.ScreenGamma, {.de = "das Bildschirm-Gamma muss eine Zahl über 0 bis 10 sein",
-                                          .en = "the screen gamma must be a number above 0 up to 10"});
-    const int frameWidth = CheckedInteger(texts.FrameWidth, FrameRange,
-                                          {.de = "die Rahmenbreite muss eine ganze Zahl von 2 bis 1000 sein",
-                                           .en = "the frame width must be a whole number from 2 to 1000"});
-    const int memWarning = CheckedInteger(texts.MemWarning, MemRange,
-                                          {.de = "die Speicher-Warnung muss eine ganze Zahl von 1 bis 1024 sein",
-                                           .en = "the memory warning must be a whole number from 1 to 1024"});
-
+    ForEachOption(values, TCheck{locale});
     if (values.Language) Language = *values.Language;
-    AppSettings.OptimizedPaletteSize = optPalSize;
-    AppSettings.OptimizedPaletteIncludeSys = values.OptimizedPaletteIncludeSys;
-    AppSettings.FastUnknownPalette = values.FastUnknownPalette;
-    if (values.JPEGCompMethod) JPEGCompMethod = *values.JPEGCompMethod;
-    JPEGCompQuality = static_cast<std::uint8_t>(quality);
-    if (values.JPEGDecompMethod) JPEGDecompMethod = *values.JPEGDecompMethod;
-    PXMWriteBinary = values.PXMWriteBinary;
-    GammaCorrectionOnRead = values.GammaCorrectionOnRead;
-    PNGWriteGamma = values.PNGWriteGamma;
-    ScreenGamma = *gamma;
-    AppSettings.BorderColor = values.BorderColor;
-    AppSettings.BorderWidth = frameWidth;
-    AppSettings.MemWarning = memWarning;
+    ForEachOption(values, TTake{locale});
 }
 
 }  // namespace varnelo

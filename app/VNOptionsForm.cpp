@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "app/Captions.h"
 #include "app/MultiRowTabs.h"
@@ -79,21 +81,62 @@ constexpr TCaption OptionsCaptions[] = {
     {"FrameColorLabel", {.de = "Farbe:", .en = "Color:"}},
 };
 
-// The three radio buttons of a DCT method: integer fast 1, integer precise 0, floating point 2.
-std::optional<std::uint8_t> MethodOf(const QRadioButton* fast, const QRadioButton* precise, const QRadioButton* floating) {
-    if (fast->isChecked()) return 1;
-    if (precise->isChecked()) return 0;
-    if (floating->isChecked()) return 2;
-    return std::nullopt;
-}
-
-void CheckMethod(std::optional<std::uint8_t> method, QRadioButton* fast, QRadioButton* precise, QRadioButton* floating) {
-    if (method == 1) fast->setChecked(true);
-    if (method == 0) precise->setChecked(true);
-    if (method == 2) floating->setChecked(true);
-}
-
 QColor ColorOf(TRGB color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+// Radio buttons of one choice, each with the value it stands for.
+template <class T>
+using TRadios = std::vector<std::pair<QRadioButton*, T>>;
+
+// The three radio buttons of a DCT method: integer fast 1, integer precise 0, floating point 2.
+TRadios<std::uint8_t> MethodRadios(QRadioButton* fast, QRadioButton* precise, QRadioButton* floating) {
+    return {{fast, 1}, {precise, 0}, {floating, 2}};
+}
+
+// Each of the dialog's values beside the controls that show it, the one list that both
+// SetValues and Values go through, in the order the controls are set.
+template <class TForm, class TValues, class TVisit>
+void ForEachControl(TForm& form, TValues& values, TVisit&& visit) {
+    visit(values.Language, TRadios<int>{{form.OptionsEnglishRB, LangEnglish}, {form.OptionsDeutschRB, LangGerman}});
+    visit(values.Texts.OptPalSize, form.OptPalSizeEdit);
+    visit(values.OptimizedPaletteIncludeSys, form.OptPalIncludeSysColCB);
+    visit(values.FastUnknownPalette, TRadios<bool>{{form.SearchColorFastRB, true}, {form.SearchColorPreciseRB, false}});
+    visit(values.JPEGCompMethod, MethodRadios(form.JPEGWIntFastRB, form.JPEGWIntPreciseRB, form.JPEGWFloatRB));
+    visit(values.Texts.JPEGQuality, form.JPEGWQualityEdit);
+    visit(values.JPEGDecompMethod, MethodRadios(form.JPEGRIntFastRB, form.JPEGRIntPreciseRB, form.JPEGRFloatRB));
+    visit(values.PXMWriteBinary, TRadios<bool>{{form.PXMBinaryRB, true}, {form.PXMASCIIRB, false}});
+    visit(values.GammaCorrectionOnRead, form.PNGGammaCorrectionOnReadCB);
+    visit(values.PNGWriteGamma, form.PNGWriteGammaCB);
+    visit(values.Texts.ScreenGamma, form.ScreenGammaEdit);
+    visit(values.BorderColor, form);
+    visit(values.Texts.FrameWidth, form.FrameEdit);
+    visit(values.Texts.MemWarning, form.MemEdit);
+}
+
+// The controls from the values: a choice ticks the radio button of its value, and none when
+// it has none.
+struct TShow {
+    void operator()(const QString& text, QLineEdit* edit) const { edit->setText(text); }
+    void operator()(bool on, QCheckBox* box) const { box->setChecked(on); }
+    void operator()(TRGB color, TVNOptionsForm& form) const { form.SetFrameColor(color); }
+    template <class TValue, class T>
+    void operator()(const TValue& value, const TRadios<T>& radios) const {
+        for (const auto& [radio, meaning] : radios)
+            if (value == meaning) radio->setChecked(true);
+    }
+};
+
+// The values from the controls: a choice without a ticked radio button is empty, or false.
+struct TRead {
+    void operator()(QString& text, const QLineEdit* edit) const { text = edit->text(); }
+    void operator()(bool& on, const QCheckBox* box) const { on = box->isChecked(); }
+    void operator()(TRGB& color, const TVNOptionsForm& form) const { color = form.FrameColor(); }
+    template <class TValue, class T>
+    void operator()(TValue& value, const TRadios<T>& radios) const {
+        value = TValue{};
+        for (const auto& [radio, meaning] : radios)
+            if (radio->isChecked()) value = meaning;
+    }
+};
 
 }  // namespace
 
@@ -304,40 +347,11 @@ void TVNOptionsForm::SetFrameColor(TRGB color) {
     FrameShape->setPalette(palette);
 }
 
-void TVNOptionsForm::SetValues(const TOptionsDialogValues& values) {
-    OptionsEnglishRB->setChecked(values.Language != LangGerman);
-    OptionsDeutschRB->setChecked(values.Language == LangGerman);
-    OptPalSizeEdit->setText(values.Texts.OptPalSize);
-    OptPalIncludeSysColCB->setChecked(values.OptimizedPaletteIncludeSys);
-    SearchColorFastRB->setChecked(values.FastUnknownPalette);
-    SearchColorPreciseRB->setChecked(!values.FastUnknownPalette);
-    CheckMethod(values.JPEGCompMethod, JPEGWIntFastRB, JPEGWIntPreciseRB, JPEGWFloatRB);
-    JPEGWQualityEdit->setText(values.Texts.JPEGQuality);
-    CheckMethod(values.JPEGDecompMethod, JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB);
-    PXMBinaryRB->setChecked(values.PXMWriteBinary);
-    PXMASCIIRB->setChecked(!values.PXMWriteBinary);
-    PNGGammaCorrectionOnReadCB->setChecked(values.GammaCorrectionOnRead);
-    PNGWriteGammaCB->setChecked(values.PNGWriteGamma);
-    ScreenGammaEdit->setText(values.Texts.ScreenGamma);
-    SetFrameColor(values.BorderColor);
-    FrameEdit->setText(values.Texts.FrameWidth);
-    MemEdit->setText(values.Texts.MemWarning);
-}
+void TVNOptionsForm::SetValues(const TOptionsDialogValues& values) { ForEachControl(*this, values, TShow{}); }
 
 TOptionsDialogValues TVNOptionsForm::Values() const {
     TOptionsDialogValues values;
-    if (OptionsEnglishRB->isChecked()) values.Language = LangEnglish;
-    if (OptionsDeutschRB->isChecked()) values.Language = LangGerman;
-    values.Texts = {JPEGWQualityEdit->text(), FrameEdit->text(), MemEdit->text(), OptPalSizeEdit->text(),
-                    ScreenGammaEdit->text()};
-    values.OptimizedPaletteIncludeSys = OptPalIncludeSysColCB->isChecked();
-    values.FastUnknownPalette = SearchColorFastRB->isChecked();
-    values.JPEGCompMethod = MethodOf(JPEGWIntFastRB, JPEGWIntPreciseRB, JPEGWFloatRB);
-    values.JPEGDecompMethod = MethodOf(JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB);
-    values.PXMWriteBinary = PXMBinaryRB->isChecked();
-    values.GammaCorrectionOnRead = PNGGammaCorrectionOnReadCB->isChecked();
-    values.PNGWriteGamma = PNGWriteGammaCB->isChecked();
-    values.BorderColor = FFrameColor;
+    ForEachControl(*this, values, TRead{});
     return values;
 }
 
@@ -366,11 +380,10 @@ void TVNOptionsForm::JPEGPrevButtonClick() {
         JPEGPrevActionLabel->setText(JPEGTestStageText(now));
         JPEGPrevActionLabel->repaint();
     };
-    const std::optional<int> quality = OptionInteger(JPEGWQualityEdit->text());
+    const TOptionsDialogValues values = Values();
+    const std::optional<int> quality = OptionInteger(values.Texts.JPEGQuality);
     if (!quality || *quality < 0 || *quality > 100) return;  // the button is disabled then
-    const TJPEGTestChoice choice{MethodOf(JPEGWIntFastRB, JPEGWIntPreciseRB, JPEGWFloatRB),
-                                 MethodOf(JPEGRIntFastRB, JPEGRIntPreciseRB, JPEGRFloatRB),
-                                 static_cast<std::uint8_t>(*quality)};
+    const TJPEGTestChoice choice{values.JPEGCompMethod, values.JPEGDecompMethod, static_cast<std::uint8_t>(*quality)};
     const TJPEGTestFigures figures =
         RunJPEGTest(preview, FResult != nullptr ? FResult->GetPixelGraphic() : nullptr, choice, stage, MakeTempFileName);
     JPEGPrevActionLabel->clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -167,6 +168,65 @@ TEST_F(OptionsTest, TheDialogShowsTheSettingsAndGivesThemBack) {
     EXPECT_EQ(back.JPEGDecompMethod, JPEGDecompMethod);
     EXPECT_EQ(back.BorderColor, MakeRGB(10, 20, 30));
     EXPECT_EQ(back.Language, LangEnglish);
+}
+
+// Each of the dialog's values, to compare two sets of them whole.
+auto DialogFields(const TOptionsDialogValues& v) {
+    return std::make_tuple(v.Language, v.Texts.JPEGQuality, v.Texts.FrameWidth, v.Texts.MemWarning, v.Texts.OptPalSize,
+                           v.Texts.ScreenGamma, v.OptimizedPaletteIncludeSys, v.FastUnknownPalette, v.JPEGCompMethod,
+                           v.JPEGDecompMethod, v.PXMWriteBinary, v.GammaCorrectionOnRead, v.PNGWriteGamma, v.BorderColor);
+}
+
+TEST_F(OptionsTest, EveryValueGoesIntoItsControlsAndComesBack) {
+    // Changed() and a set in which every value differs from it, so that a value no control
+    // holds shows in one of them.
+    TOptionsDialogValues other;
+    other.Language = LangEnglish;
+    other.Texts = {"7", "1000", "1", "2", "0,5"};
+    other.OptimizedPaletteIncludeSys = true;
+    other.FastUnknownPalette = true;
+    other.JPEGCompMethod = 0;
+    other.JPEGDecompMethod = 1;
+    other.PXMWriteBinary = false;
+    other.GammaCorrectionOnRead = true;
+    other.PNGWriteGamma = true;
+    other.BorderColor = MakeRGB(250, 128, 7);
+    // Each set in a new dialog, then both in turn in one.
+    for (const TOptionsDialogValues& values : {Changed(), other}) {
+        TVNOptionsForm form(nullptr);
+        form.SetValues(values);
+        EXPECT_EQ(DialogFields(form.Values()), DialogFields(values));
+    }
+    TVNOptionsForm form(nullptr);
+    for (const TOptionsDialogValues& values : {Changed(), other, Changed()}) {
+        form.SetValues(values);
+        EXPECT_EQ(DialogFields(form.Values()), DialogFields(values));
+    }
+
+    // Each value in its own control: the yes/no values alternate, so that two controls
+    // swapped show.
+    TOptionsDialogValues mixed = other;
+    mixed.FastUnknownPalette = false;
+    mixed.PXMWriteBinary = true;
+    mixed.PNGWriteGamma = false;
+    form.SetValues(mixed);
+    const std::pair<const QAbstractButton*, bool> ticks[] = {
+        {form.OptionsEnglishRB, true},           {form.OptionsDeutschRB, false},
+        {form.OptPalIncludeSysColCB, true},      {form.SearchColorFastRB, false},
+        {form.SearchColorPreciseRB, true},       {form.JPEGWIntFastRB, false},
+        {form.JPEGWIntPreciseRB, true},          {form.JPEGWFloatRB, false},
+        {form.JPEGRIntFastRB, true},             {form.JPEGRIntPreciseRB, false},
+        {form.JPEGRFloatRB, false},              {form.PXMBinaryRB, true},
+        {form.PXMASCIIRB, false},                {form.PNGGammaCorrectionOnReadCB, true},
+        {form.PNGWriteGammaCB, false},
+    };
+    for (const auto& [button, ticked] : ticks) EXPECT_EQ(button->isChecked(), ticked) << button->objectName().toStdString();
+    const std::pair<const QLineEdit*, QString> edits[] = {
+        {form.JPEGWQualityEdit, "7"}, {form.FrameEdit, "1000"},      {form.MemEdit, "1"},
+        {form.OptPalSizeEdit, "2"},   {form.ScreenGammaEdit, "0,5"},
+    };
+    for (const auto& [edit, text] : edits) EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
+    EXPECT_EQ(form.FrameColor(), MakeRGB(250, 128, 7));
 }
 
 TEST_F(OptionsTest, TheDialogEnablesAsItsEditsChange) {

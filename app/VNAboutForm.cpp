@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Widgets.h"
 #include "platform/ErrorBox.h"
 
 namespace varnelo {
@@ -17,14 +18,12 @@ TVNAboutForm::TVNAboutForm(QWidget* parent) : QDialog(parent) {
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(343, 253);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
+    Image1 = Named<QLabel>("Image1", this);
     Image1->setGeometry(15, 15, 43, 37);
     Image1->setPixmap(QIcon(":/varnelo/varnelo-32.png").pixmap(32, 32));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    PNameLabel = new QLabel(this);
-    PNameLabel->setObjectName("PNameLabel");
+    PNameLabel = Named<QLabel>("PNameLabel", this);
     PNameLabel->move(65, 15);
 
     int index = 0;
@@ -37,8 +36,7 @@ TVNAboutForm::TVNAboutForm(QWidget* parent) : QDialog(parent) {
         (*bevel)->setGeometry(8, tops[index++], 328, 5);
     }
 
-    OKButton = new QPushButton("OK", this);
-    OKButton->setObjectName("OKButton");
+    OKButton = Named<QPushButton>("OKButton", "OK", this);
     OKButton->setGeometry(0, 216, 95, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);

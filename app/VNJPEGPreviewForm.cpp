@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/SizeConversion.h"
+#include "app/Widgets.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
 #include "engine/core/ScopeExit.h"
@@ -62,26 +63,19 @@ TVNJPEGPreviewForm::TVNJPEGPreviewForm(QWidget* parent) : QDialog(parent) {
     setSizeGripEnabled(true);
     resize(435, 300);
 
-    JPEGPrevPGImage = new TPGImage(this);
-    JPEGPrevPGImage->setObjectName("JPEGPrevPGImage");
+    JPEGPrevPGImage = Named<TPGImage>("JPEGPrevPGImage", this);
     JPEGPrevPGImage->SetCenter(true);
     JPEGPrevPGImage->SetStretch(TStretch::sZoomKAR);
     JPEGPrevPGImage->SetZoomFactor(1.0L);
     JPEGPrevPGImage->SetPicBoxColor(palette().color(QPalette::Button));
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    Panel1 = Named<QWidget>("Panel1", this);
     Panel1->setFixedHeight(61);
-    WTimeLabel = new QLabel(Panel1);
-    WTimeLabel->setObjectName("WTimeLabel");
-    RTimeLabel = new QLabel(Panel1);
-    RTimeLabel->setObjectName("RTimeLabel");
-    FSizeLabel = new QLabel(Panel1);
-    FSizeLabel->setObjectName("FSizeLabel");
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName("Panel2");
-    Button1 = new QPushButton("OK", Panel2);
-    Button1->setObjectName("Button1");
+    WTimeLabel = Named<QLabel>("WTimeLabel", Panel1);
+    RTimeLabel = Named<QLabel>("RTimeLabel", Panel1);
+    FSizeLabel = Named<QLabel>("FSizeLabel", Panel1);
+    Panel2 = Named<QWidget>("Panel2", Panel1);
+    Button1 = Named<QPushButton>("Button1", "OK", Panel2);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 

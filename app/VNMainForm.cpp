@@ -29,6 +29,7 @@
 #include "app/StatusBar.h"
 #include "app/SizeEdit.h"
 #include "app/VNAboutForm.h"
+#include "app/Widgets.h"
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
@@ -39,13 +40,6 @@
 namespace varnelo {
 
 namespace {
-
-template <class T, class... Args>
-T* Named(const char* name, Args&&... args) {
-    auto* object = new T(std::forward<Args>(args)...);
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
 
 // A panel at least as large as the window's layout gives it, and larger where its contents
 // need more room, as German captions do. (An explicit minimum size would let the layout
@@ -104,15 +98,6 @@ TSizeEdit* SizeEdit(const char* name) {
     edit->setMaximumWidth(64);
     edit->setEnabled(false);
     return edit;
-}
-
-// Hidden controls keep their place, so that showing them moves nothing.
-template <class W>
-W* KeepsPlace(W* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-    return widget;
 }
 
 // Every caption that differs by language; the window's title, "In&fo...", the two "%"

@@ -19,6 +19,7 @@
 #include "app/MultiRowTabs.h"
 #include "app/Settings.h"
 #include "app/VNJPEGPreviewForm.h"
+#include "app/Widgets.h"
 #include "components/viewer/PGImage.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/ErrorBox.h"
@@ -27,13 +28,6 @@
 namespace varnelo {
 
 namespace {
-
-template <class T>
-T* Named(const char* name, QWidget* parent) {
-    auto* widget = new T(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QWidget* Page(const char* name, QTabWidget* pages) {
     auto* page = Named<QWidget>(name, pages);
@@ -209,7 +203,7 @@ void TVNOptionsForm::BuildPages() {
     OptPalSizeLabel = Named<QLabel>("OptPalSizeLabel", OptPalTabSheet);
     OptPalSizeEdit = Named<QLineEdit>("OptPalSizeEdit", OptPalTabSheet);
     OptPalEntriesLabel = Named<QLabel>("OptPalEntriesLabel", OptPalTabSheet);
-    OptPalIncludeSysColCB = Named<QCheckBox>("OptPalIncludeSysColCB", OptPalTabSheet);
+    OptPalIncludeSysColCB = KeepsPlace(Named<QCheckBox>("OptPalIncludeSysColCB", OptPalTabSheet));
     auto* optPal = new QGridLayout(OptPalTabSheet);
     optPal->addWidget(OptPalSizeLabel, 0, 0);
     optPal->addWidget(OptPalSizeEdit, 0, 1);
@@ -217,10 +211,6 @@ void TVNOptionsForm::BuildPages() {
     optPal->addWidget(OptPalIncludeSysColCB, 1, 0, 1, 4);
     optPal->setColumnStretch(3, 1);
     optPal->setRowStretch(2, 1);
-    // The box keeps its place while it is hidden.
-    QSizePolicy keepPlace = OptPalIncludeSysColCB->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    OptPalIncludeSysColCB->setSizePolicy(keepPlace);
 
     // Frame.
     FrameTabSheet = Page("FrameTabSheet", OptionsPageControl);

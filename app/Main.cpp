@@ -19,6 +19,13 @@
 
 using namespace varnelo;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The message-bus library under Qt's desktop services keeps a buffer that it never frees; a
+// build with the address checker leaves it out of the leak report, which then shows ours alone.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 int main(int argc, char** argv) {
     int status = 0;
     {

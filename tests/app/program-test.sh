@@ -5,6 +5,7 @@
 # keyboard with status 0, leaving its settings in the file (or, where the file can't be
 # written, the file as it was).
 # Prints the time from start to the mapped window and the processor time of 10 s idling.
+# On the asan build it also shows that every exit is clean for the address and leak checkers.
 # Usage: tests/app/program-test.sh [BUILD_DIR]; screenshots land in BUILD_DIR/screenshots and
 # what the program wrote to its error output in BUILD_DIR/program-stderr.txt.
 set -euo pipefail

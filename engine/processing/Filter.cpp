@@ -258,38 +258,29 @@ void TConvFilter::SetBlurKernel(TBlurKind kind, bool radial, long double sigma) 
     const long double f0 = Density(kind, sigma, 0);
     if (!(f0 > 0) || !std::isfinite(f0 * f0)) ThrowSigma();
 
+    // A box weighs 1 wherever its density is above 0; the other kinds weigh their density,
+    // scaled so that the middle weighs 16.
+    const bool box = kind == TBlurKind::bkBox;
+    const long double scale = radial ? 16 / f0 : 16 / (f0 * f0);
+    const auto density = [&](long double dx, long double dy) {
+        return radial ? Density(kind, sigma, std::sqrt(dx * dx + dy * dy)) : Density(kind, sigma, dx) * Density(kind, sigma, dy);
+    };
+    // Whether the kernel still has a cell of weight at distance r on an axis.
+    const auto reaches = [&](int r) {
+        const long double fr = Density(kind, sigma, r);
+        if (box) return fr > 0;
+        return RoundHalfEven(radial ? fr * scale : f0 * fr * scale) > 0;
+    };
     int radius = 0;
-    std::vector<std::int32_t> cells;
-    if (kind == TBlurKind::bkBox) {
-        while (radius <= MaxRadius && Density(kind, sigma, radius + 1) > 0) ++radius;
-        if (radius > MaxRadius) ThrowWidth();
-        const int size = 2 * radius + 1;
-        cells.resize(static_cast<std::size_t>(size * size));
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const long double dx = x - radius, dy = y - radius;
-                const bool inside = radial ? Density(kind, sigma, std::sqrt(dx * dx + dy * dy)) > 0
-                                           : Density(kind, sigma, dx) * Density(kind, sigma, dy) > 0;
-                cells[static_cast<std::size_t>(x + y * size)] = inside ? 1 : 0;
-            }
-    } else {
-        const long double scale = radial ? 16 / f0 : 16 / (f0 * f0);
-        auto reaches = [&](int r) {
-            const long double fr = Density(kind, sigma, r);
-            return RoundHalfEven(radial ? fr * scale : f0 * fr * scale) > 0;
-        };
-        while (radius <= MaxRadius && reaches(radius + 1)) ++radius;
-        if (radius > MaxRadius) ThrowWidth();
-        const int size = 2 * radius + 1;
-        cells.resize(static_cast<std::size_t>(size * size));
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const long double dx = x - radius, dy = y - radius;
-                const long double v = radial ? Density(kind, sigma, std::sqrt(dx * dx + dy * dy)) * scale
-                                             : Density(kind, sigma, dx) * Density(kind, sigma, dy) * scale;
-                cells[static_cast<std::size_t>(x + y * size)] = NearestWeight(v, ThrowSigma);
-            }
-    }
+    while (radius <= MaxRadius && reaches(radius + 1)) ++radius;
+    if (radius > MaxRadius) ThrowWidth();
+    const int size = 2 * radius + 1;
+    std::vector<std::int32_t> cells(static_cast<std::size_t>(size * size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const long double v = density(x - radius, y - radius);
+            cells[static_cast<std::size_t>(x + y * size)] = box ? (v > 0 ? 1 : 0) : NearestWeight(v * scale, ThrowSigma);
+        }
     width_ = height_ = 2 * radius + 1;
     kernel_ = std::move(cells);
     XOrigin = YOrigin = -radius;

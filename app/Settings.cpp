@@ -49,7 +49,7 @@ void SetDefaultSettings() {
     HelpFileEnglish = ExeDirFileName(HelpFileNameEnglish);
     HelpFileGerman = ExeDirFileName(HelpFileNameGerman);
     DisplayDepthClass = DepthClassOfScreenBits(ScreenBitsPerPixel());
-    ComboPaletteSelection = {0, 7, 14};
+    ComboPaletteSelection = DefaultComboPaletteSelection;
     Language = LanguageOfLocale(QLocale::system());
     AppSettings = TAppSettings{};
     AppSettings.OpenDir = AppSettings.SaveDir = ExeDir();

@@ -65,8 +65,9 @@ inline std::unique_ptr<TPixelGraphic> IndividualPalette;
 
 // Not stored.
 inline int DisplayDepthClass = 3;
-// The row last chosen in the 1-, 4- and 8-bit palette combo boxes.
-inline std::array<std::uint8_t, 3> ComboPaletteSelection = {0, 7, 14};
+// The row last chosen in the 1-, 4- and 8-bit palette combo boxes, and the rows at start.
+inline constexpr std::array<std::uint8_t, 3> DefaultComboPaletteSelection = {0, 7, 14};
+inline std::array<std::uint8_t, 3> ComboPaletteSelection = DefaultComboPaletteSelection;
 inline QString HelpFileEnglish;
 inline QString HelpFileGerman;
 

@@ -17,7 +17,9 @@ J_DCT_METHOD DctMethodOf(std::uint8_t method) { return static_cast<J_DCT_METHOD>
 // coding spends at least one bit on every block of every component (its DC difference in the
 // first scan that holds it); a file of several scans keeps all of them in memory at once.
 // Arithmetic coding packs a plain area far tighter, into a few hundred bytes at any size, so
-// real pictures of plain areas and gradients are let through up to a bound of their own.
+// real pictures of plain areas and gradients in one scan are let through up to a bound of
+// their own. A file of several scans keeps twice the picture's bytes in coefficients besides,
+// so it gets no such allowance, whatever its coding.
 constexpr std::int64_t HuffmanBlocksPerByte = 8;
 constexpr std::int64_t ArithmeticBlocksPerByte = 256;
 // Encoders write 6 scans for grey, 10 for colour and 18 for CMYK pictures by the usual script,
@@ -26,14 +28,15 @@ constexpr std::int64_t ArithmeticBlocksPerByte = 256;
 constexpr int MaxScans = 32;
 
 // Whether the data can hold the blocks its header claims; refused before anything is allocated.
-bool DataCanHold(const jpeg_decompress_struct& info, std::int64_t available) {
+bool DataCanHold(jpeg_decompress_struct& info, std::int64_t available) {
     const std::int64_t width = info.image_width, height = info.image_height;
     const std::int64_t pictureBytes = BytesPerLineOf(width, info.num_components == 1 ? DepthClass::Bits8 : DepthClass::Bits24) * height;
     if (pictureBytes <= PictureBytesAlwaysRead) return true;
     std::int64_t blocks = 0;
     for (int c = 0; c < info.num_components; ++c)
         blocks += std::int64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
-    return blocks <= (info.arith_code ? ArithmeticBlocksPerByte : HuffmanBlocksPerByte) * available;
+    const bool tight = info.arith_code && !jpeg_has_multiple_scans(&info);
+    return blocks <= (tight ? ArithmeticBlocksPerByte : HuffmanBlocksPerByte) * available;
 }
 
 }  // namespace

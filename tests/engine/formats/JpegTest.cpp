@@ -404,6 +404,14 @@ TEST_F(JpegSettings, HeaderClaimingMoreBlocksThanTheFileHoldsIsRefused) {
     }
 }
 
+// A comment right after the start of image fills the file up to size bytes.
+void PadWithComment(Bytes& file, std::size_t size) {
+    const std::size_t pad = size - file.size();
+    Bytes comment = {0xFF, 0xFE, static_cast<std::uint8_t>((pad - 2) >> 8), static_cast<std::uint8_t>(pad - 2)};
+    comment.resize(pad);
+    file.insert(file.begin() + 2, comment.begin(), comment.end());
+}
+
 // Every component's blocks count: a colour file with full-resolution chroma codes three times
 // the blocks of one component, and a file of several scans holds them all in memory at once.
 // A header claiming as many blocks as the file could hold for one component, but three times
@@ -416,11 +424,7 @@ TEST_F(JpegSettings, HeaderClaimingMoreBlocksOverAllComponentsThanTheFileHoldsIs
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         Bytes file = EncodeRows(16, 16, 3, {.progressive = progressive, .fullChroma = true},
                                 [](int y) { return Bytes(48, static_cast<std::uint8_t>(y * 9)); });
-        // A comment right after the start of image fills the file up.
-        const std::size_t pad = padded - file.size();
-        Bytes comment = {0xFF, 0xFE, static_cast<std::uint8_t>((pad - 2) >> 8), static_cast<std::uint8_t>(pad - 2)};
-        comment.resize(pad);
-        file.insert(file.begin() + 2, comment.begin(), comment.end());
+        PadWithComment(file, padded);
         SetFrameSize(file, side, side);
         TPixelGraphic read;
         read.SetReadWarningAction(TPGWarningAction::pgwaIgnore);
@@ -451,6 +455,26 @@ TEST_F(JpegSettings, ShortArithmeticFileOfAPlainPictureIsRead) {
     for (int x = 0; x < width; ++x) row.insert(row.end(), {200, 100, 50});
     const Bytes file = EncodeRows(width, height, 3, {.arithmetic = true}, [&](int) { return row; });
     ExpectShortFileReads(file, width, height, MakeRGB(200, 100, 50));
+}
+
+// A plain picture beyond the size read whatever the file's length, in a file a few kilobytes
+// long: in one arithmetic scan it is read, in several, which keep twice its bytes in
+// coefficients besides, it is refused as the Huffman bound of a bit a block says.
+TEST_F(JpegSettings, ArithmeticFileOfSeveralScansGetsNoAllowance) {
+    constexpr int side = 6000;  // 36 MB of grey, 750 × 750 blocks
+    constexpr std::size_t padded = 4000;
+    static_assert((side / 8) * (side / 8) <= 256 * padded && (side / 8) * (side / 8) > 8 * padded);
+    const Bytes row(side, 120);
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "several scans" : "one scan");
+        Bytes file = EncodeRows(side, side, 1, {.arithmetic = true, .progressive = progressive}, [&](int) { return row; });
+        ASSERT_LT(file.size(), padded);
+        PadWithComment(file, padded);
+        TPixelGraphic read;
+        read.SetReadWarningAction(TPGWarningAction::pgwaRaise);
+        EXPECT_EQ(ReadError(file, read), progressive ? "JPG: The file is too short for its image size" : "");
+        EXPECT_EQ(read.GetWidth(), progressive ? 0 : side);
+    }
 }
 
 // A smooth picture larger than the size read whatever the file's length, in fewer bytes than

@@ -196,70 +196,111 @@ QString FloatText(double value) {
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+namespace {
+
+// How a setting is stored: a whole number in a range, a byte up to a largest value (an
+// enumeration among them), a yes/no, a size percentage, a number above 0 up to a largest
+// value, a colour, a folder.
+struct TWhole {
+    int Min;
+    int Max;
+};
+struct TByte {
+    int Max;
+};
+struct TYesNo {};
+struct TPercentOf {
+    TAxis Axis;
+};
+struct TPositive {
+    double Max;
+};
+struct TColor {};
+struct TFolder {};
+
+// Every stored setting under its name, the one list that both reading and writing go
+// through (the individual palette follows them).
+template <class TVisit>
+void ForEachStored(TVisit&& visit) {
+    visit("Selection", AppSettings.PaletteSelection, TByte{PaletteTableSize - 1});
+    visit("Language", Language, TWhole{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+    visit("OptimizedPaletteSize", AppSettings.OptimizedPaletteSize, TWhole{2, 256});
+    visit("OptimizedPaletteIncludeSys", AppSettings.OptimizedPaletteIncludeSys, TYesNo{});
+    visit("StretchMode", AppSettings.StretchMode, TByte{2});
+    visit("Sharpen", AppSettings.Sharpen, TWhole{0, 100});
+    visit("KeepAspectRatio", AppSettings.KeepAspectRatio, TYesNo{});
+    visit("RGBWeighting", AppSettings.RGBWeighting, TYesNo{});
+    visit("Dithering", AppSettings.Dithering, TYesNo{});
+    visit("WidthPercent", AppSettings.WidthPercent, TPercentOf{TAxis::Width});
+    visit("HeightPercent", AppSettings.HeightPercent, TPercentOf{TAxis::Height});
+    visit("JPEGCompMethod", JPEGCompMethod, TByte{2});
+    visit("JPEGCompQuality", JPEGCompQuality, TByte{100});
+    visit("JPEGDecompMethod", JPEGDecompMethod, TByte{2});
+    visit("PXMWriteBinary", PXMWriteBinary, TYesNo{});
+    visit("GammaCorrectionOnRead", GammaCorrectionOnRead, TYesNo{});
+    visit("PNGWriteGamma", PNGWriteGamma, TYesNo{});
+    visit("ScreenGamma", ScreenGamma, TPositive{10.0});
+    visit("FastUnknownPalette", AppSettings.FastUnknownPalette, TYesNo{});
+    visit("DoBorder", AppSettings.DoBorder, TYesNo{});
+    visit("BorderWidth", AppSettings.BorderWidth, TWhole{2, 1000});
+    visit("BorderColor", AppSettings.BorderColor, TColor{});
+    visit("BorderEllipse", AppSettings.BorderEllipse, TYesNo{});
+    visit("MinimizeInterference", AppSettings.MinimizeInterference, TYesNo{});
+    visit("OpenDir", AppSettings.OpenDir, TFolder{});
+    visit("SaveDir", AppSettings.SaveDir, TFolder{});
+    visit("MemWarning", AppSettings.MemWarning, TWhole{1, 1024});
+}
+
+// A stored value over the setting, where it is there and of its kind.
+struct TReader {
+    const QSettings& store;
+    void operator()(const char* name, int& setting, TWhole rule) const {
+        setting = ReadInteger(store, name, setting, rule.Min, rule.Max);
+    }
+    template <class T>
+    void operator()(const char* name, T& setting, TByte rule) const {
+        setting = static_cast<T>(ReadByte(store, name, static_cast<std::uint8_t>(setting), rule.Max));
+    }
+    void operator()(const char* name, bool& setting, TYesNo) const { setting = ReadBoolean(store, name, setting); }
+    void operator()(const char* name, long double& setting, TPercentOf rule) const {
+        setting = ReadPercent(store, name, setting, rule.Axis);
+    }
+    void operator()(const char* name, long double& setting, TPositive rule) const {
+        setting = ReadPositive(store, name, setting, rule.Max);
+    }
+    void operator()(const char* name, TRGB& setting, TColor) const { setting = ReadColor(store, name, setting); }
+    void operator()(const char* name, QString& setting, TFolder) const { setting = ReadString(store, name, setting); }
+};
+
+// The setting into the store.
+struct TWriter {
+    QSettings& store;
+    void operator()(const char* name, int setting, TWhole) const { WriteInteger(store, name, setting); }
+    template <class T>
+    void operator()(const char* name, T setting, TByte) const {
+        WriteInteger(store, name, static_cast<int>(setting));
+    }
+    void operator()(const char* name, bool setting, TYesNo) const { WriteBoolean(store, name, setting); }
+    void operator()(const char* name, long double setting, TPercentOf) const { WriteFloat(store, name, setting); }
+    void operator()(const char* name, long double setting, TPositive) const { WriteFloat(store, name, setting); }
+    void operator()(const char* name, TRGB setting, TColor) const { WriteInteger(store, name, setting); }
+    void operator()(const char* name, const QString& setting, TFolder) const { store.setValue(name, setting); }
+};
+
+}  // namespace
+
 void ReadSettings(QSettings& store) {
     store.beginGroup(SettingsGroup);
-    AppSettings.PaletteSelection = ReadByte(store, "Selection", AppSettings.PaletteSelection, PaletteTableSize - 1);
-    Language = ReadInteger(store, "Language", Language, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    AppSettings.OptimizedPaletteSize = ReadInteger(store, "OptimizedPaletteSize", AppSettings.OptimizedPaletteSize, 2, 256);
-    AppSettings.OptimizedPaletteIncludeSys = ReadBoolean(store, "OptimizedPaletteIncludeSys", AppSettings.OptimizedPaletteIncludeSys);
-    AppSettings.StretchMode = static_cast<TStretchMode>(ReadByte(store, "StretchMode", static_cast<std::uint8_t>(AppSettings.StretchMode), 2));
-    AppSettings.Sharpen = ReadInteger(store, "Sharpen", AppSettings.Sharpen, 0, 100);
-    AppSettings.KeepAspectRatio = ReadBoolean(store, "KeepAspectRatio", AppSettings.KeepAspectRatio);
-    AppSettings.RGBWeighting = ReadBoolean(store, "RGBWeighting", AppSettings.RGBWeighting);
-    AppSettings.Dithering = ReadBoolean(store, "Dithering", AppSettings.Dithering);
-    AppSettings.WidthPercent = ReadPercent(store, "WidthPercent", AppSettings.WidthPercent, TAxis::Width);
-    AppSettings.HeightPercent = ReadPercent(store, "HeightPercent", AppSettings.HeightPercent, TAxis::Height);
-    JPEGCompMethod = ReadByte(store, "JPEGCompMethod", JPEGCompMethod, 2);
-    JPEGCompQuality = ReadByte(store, "JPEGCompQuality", JPEGCompQuality, 100);
-    JPEGDecompMethod = ReadByte(store, "JPEGDecompMethod", JPEGDecompMethod, 2);
-    PXMWriteBinary = ReadBoolean(store, "PXMWriteBinary", PXMWriteBinary);
-    GammaCorrectionOnRead = ReadBoolean(store, "GammaCorrectionOnRead", GammaCorrectionOnRead);
-    PNGWriteGamma = ReadBoolean(store, "PNGWriteGamma", PNGWriteGamma);
-    ScreenGamma = ReadPositive(store, "ScreenGamma", ScreenGamma, 10.0);
-    AppSettings.FastUnknownPalette = ReadBoolean(store, "FastUnknownPalette", AppSettings.FastUnknownPalette);
-    AppSettings.DoBorder = ReadBoolean(store, "DoBorder", AppSettings.DoBorder);
-    AppSettings.BorderWidth = ReadInteger(store, "BorderWidth", AppSettings.BorderWidth, 2, 1000);
-    AppSettings.BorderColor = ReadColor(store, "BorderColor", AppSettings.BorderColor);
-    AppSettings.BorderEllipse = ReadBoolean(store, "BorderEllipse", AppSettings.BorderEllipse);
-    AppSettings.MinimizeInterference = ReadBoolean(store, "MinimizeInterference", AppSettings.MinimizeInterference);
-    AppSettings.OpenDir = ReadString(store, "OpenDir", AppSettings.OpenDir);
-    AppSettings.SaveDir = ReadString(store, "SaveDir", AppSettings.SaveDir);
-    AppSettings.MemWarning = ReadInteger(store, "MemWarning", AppSettings.MemWarning, 1, 1024);
+    ForEachStored(TReader{store});
     ReadIndividualPalette(store);
     store.endGroup();
 }
 
 void WriteSettings(QSettings& store) {
     store.beginGroup(SettingsGroup);
-    WriteInteger(store, "Selection", AppSettings.PaletteSelection);
-    WriteInteger(store, "Language", Language);
-    WriteInteger(store, "OptimizedPaletteSize", AppSettings.OptimizedPaletteSize);
-    WriteBoolean(store, "OptimizedPaletteIncludeSys", AppSettings.OptimizedPaletteIncludeSys);
-    WriteInteger(store, "StretchMode", static_cast<int>(AppSettings.StretchMode));
-    WriteInteger(store, "Sharpen", AppSettings.Sharpen);
-    WriteBoolean(store, "KeepAspectRatio", AppSettings.KeepAspectRatio);
-    WriteBoolean(store, "RGBWeighting", AppSettings.RGBWeighting);
-    WriteBoolean(store, "Dithering", AppSettings.Dithering);
-    WriteFloat(store, "WidthPercent", AppSettings.WidthPercent);
-    WriteFloat(store, "HeightPercent", AppSettings.HeightPercent);
-    WriteInteger(store, "JPEGCompMethod", JPEGCompMethod);
-    WriteInteger(store, "JPEGCompQuality", JPEGCompQuality);
-    WriteInteger(store, "JPEGDecompMethod", JPEGDecompMethod);
-    WriteBoolean(store, "PXMWriteBinary", PXMWriteBinary);
-    WriteBoolean(store, "GammaCorrectionOnRead", GammaCorrectionOnRead);
-    WriteBoolean(store, "PNGWriteGamma", PNGWriteGamma);
-    WriteFloat(store, "ScreenGamma", ScreenGamma);
-    WriteBoolean(store, "FastUnknownPalette", AppSettings.FastUnknownPalette);
+    ForEachStored(TWriter{store});
     const int paletteCount = IndividualPalette ? IndividualPalette->GetPaletteCount() : 0;
     WriteInteger(store, "IPaletteSize", paletteCount);
-    WriteBoolean(store, "DoBorder", AppSettings.DoBorder);
-    store.setValue("OpenDir", AppSettings.OpenDir);
-    store.setValue("SaveDir", AppSettings.SaveDir);
-    WriteInteger(store, "MemWarning", AppSettings.MemWarning);
-    WriteInteger(store, "BorderWidth", AppSettings.BorderWidth);
-    WriteInteger(store, "BorderColor", AppSettings.BorderColor);
-    WriteBoolean(store, "BorderEllipse", AppSettings.BorderEllipse);
-    WriteBoolean(store, "MinimizeInterference", AppSettings.MinimizeInterference);
     for (int n = 0; n < paletteCount; ++n)
         WriteInteger(store, QStringLiteral("IPaletteEntry%1").arg(n), IndividualPalette->GetPaletteEntry(n));
     store.endGroup();

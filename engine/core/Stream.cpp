@@ -17,6 +17,15 @@ namespace {
 [[noreturn]] void ThrowWriteError() { throw EStreamError({.de = "Fehler beim Schreiben in den Datenstrom", .en = "Stream write error"}); }
 [[noreturn]] void ThrowSeekError() { throw EStreamError({.de = "Ungültige Position im Datenstrom", .en = "Invalid stream position"}); }
 
+// Up to count bytes from position on into buffer; position moves past them.
+std::size_t ReadAt(std::span<const std::uint8_t> bytes, std::size_t& position, void* buffer, std::size_t count) {
+    if (position >= bytes.size()) return 0;
+    const std::size_t n = std::min(count, bytes.size() - position);
+    std::memcpy(buffer, bytes.data() + position, n);
+    position += n;
+    return n;
+}
+
 std::int64_t Target(std::int64_t offset, TSeekOrigin origin, std::int64_t position, std::int64_t size) {
     std::int64_t base = origin == TSeekOrigin::Beginning ? 0 : origin == TSeekOrigin::Current ? position : size;
     if ((offset < 0 && base + offset < 0) || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset))
@@ -51,11 +60,7 @@ void TStream::WriteBuffer(const void* buffer, std::size_t count) {
 }
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
-    if (position_ >= bytes_.size()) return 0;
-    std::size_t n = std::min(count, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, n);
-    position_ += n;
-    return n;
+    return ReadAt(bytes_, position_, buffer, count);
 }
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
@@ -72,11 +77,7 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 std::size_t TSpanStream::Read(void* buffer, std::size_t count) {
-    if (position_ >= bytes_.size()) return 0;
-    std::size_t n = std::min(count, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, n);
-    position_ += n;
-    return n;
+    return ReadAt(bytes_, position_, buffer, count);
 }
 
 std::size_t TSpanStream::Write(const void*, std::size_t) { return 0; }

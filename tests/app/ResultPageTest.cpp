@@ -23,7 +23,6 @@
 #include "app/VNMainForm.h"
 #include "components/viewer/PGImage.h"
 #include "engine/color/StandardPalettes.h"
-#include "engine/core/ScopeExit.h"
 #include "engine/formats/LoadSave.h"
 #include "engine/processing/Filter.h"
 #include "engine/processing/Frame.h"
@@ -31,6 +30,7 @@
 #include "engine/processing/Resample.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
+#include "tests/LanguageFor.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -93,8 +93,7 @@ TEST(PaletteChoice, ListsFollowThePaletteSizes) {
         {0, 216, 252, "Black&White", "Gray 16|Gray 4|System 16|System Gray 4",
          "Gray 236|Gray 256|Individual|Optimized|Special 125|Special 216 (CLUT)|Special 252"},
     };
-    const TScopeExit english([] { Language = LangEnglish; });
-    Language = LangEnglish;
+    const auto english = LanguageFor(LangEnglish);
     for (const TCase& c : cases) {
         ComboPaletteSelection = {0, 7, 14};
         AppSettings.PaletteSelection = TrueColorSelection;
@@ -152,8 +151,7 @@ TEST(Pipeline, MemoryNeedAndItsQuestion) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("2147483647 × 2147483647"), std::string::npos) << e.what();
     }
-    const TScopeExit english([] { Language = LangEnglish; });
-    Language = LangEnglish;
+    const auto english = LanguageFor(LangEnglish);
     EXPECT_TRUE(MemoryWarningText(15000000, QLocale::c()).contains("is 14.3 MB. "));
     EXPECT_TRUE(MemoryWarningText(8388608, QLocale::c()).contains(" is 8 MB. "));
     Language = LangGerman;
@@ -589,8 +587,7 @@ TEST(SaveHints, AtMostOneHintByFormatAndPicture) {
         {"pbm", DepthClass::Bits1, pUnknown, "The PBM"},  {"bmp", DepthClass::Bits4, pSys16, ""},
         {"png", DepthClass::Bits1, pUnknown, ""},
     };
-    const TScopeExit english([] { Language = LangEnglish; });
-    Language = LangEnglish;
+    const auto english = LanguageFor(LangEnglish);
     for (const TCase& c : cases) {
         TPixelGraphic result;
         result.SetSize(2, 2, c.depth);

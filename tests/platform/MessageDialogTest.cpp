@@ -17,15 +17,10 @@
 #include "engine/core/WarningBox.h"
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
+#include "tests/LanguageFor.h"
 
 namespace varnelo {
 namespace {
-
-struct LanguageScope {
-    int saved = Language;
-    explicit LanguageScope(int language) { Language = language; }
-    ~LanguageScope() { Language = saved; }
-};
 
 // Runs answer on the modal dialog as soon as it is shown.
 void WhenShown(std::function<void(QWidget&)> answer) {
@@ -66,7 +61,7 @@ class MessageFormTest : public testing::TestWithParam<FormCase> {};
 
 TEST_P(MessageFormTest, TitleButtonsAndTheirRolesFollowTheLanguage) {
     const FormCase& c = GetParam();
-    LanguageScope language(c.language);
+    const auto language = LanguageFor(c.language);
     const auto form = BuildMessageDialog("Text &&\rmore", c.kind, c.buttons);
     EXPECT_EQ(form->windowTitle().toStdString(), c.title);
     EXPECT_EQ(CaptionsLeftToRight(*form), c.captions);
@@ -147,7 +142,7 @@ TEST(MessageDialog, AButtonsAccessKeyNeedsNoAltWhileAButtonHasTheFocus) {
     };
     for (const Case& c : {Case{LangEnglish, Qt::Key_N, TModalResult::mrNo}, Case{LangEnglish, Qt::Key_Y, TModalResult::mrYes},
                           Case{LangGerman, Qt::Key_J, TModalResult::mrYes}, Case{LangGerman, Qt::Key_N, TModalResult::mrNo}}) {
-        LanguageScope language(c.language);
+        const auto language = LanguageFor(c.language);
         WhenShown([&c](QWidget& d) {
             // A letter that is no access key does nothing; then the key goes to the focused button.
             QWidget* focused = d.focusWidget();
@@ -178,7 +173,7 @@ TEST(MessageDialog, HelpOpensTheHelpContextAndKeepsTheDialogOpen) {
 }
 
 TEST(WarningBox, SaveWarningIsAGermanWarningDialogWhenLanguageIsGerman) {
-    LanguageScope german(7);
+    const auto german = LanguageFor(7);
     std::string title, cancel;
     WhenShown([&](QWidget& d) {
         title = d.windowTitle().toStdString();
@@ -193,7 +188,7 @@ TEST(WarningBox, SaveWarningIsAGermanWarningDialogWhenLanguageIsGerman) {
 }
 
 TEST(WarningBox, LibraryWarningKeepsItsEnglishTitleAndTheExclamationIcon) {
-    LanguageScope german(7);
+    const auto german = LanguageFor(7);
     std::string title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     WhenShown([&](QWidget& d) {
@@ -243,7 +238,7 @@ TEST(Language, QtTextsFollowTheLanguage) {
     const auto cancelText = [] { return QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(); };
     const auto fileDialogText = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
     {
-        LanguageScope german(7);
+        const auto german = LanguageFor(7);
         ApplyQtTranslations();
         EXPECT_EQ(cancelText(), "Abbrechen");
         EXPECT_EQ(fileDialogText(), "Suchen in:");

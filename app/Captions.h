@@ -15,8 +15,9 @@ struct TCaption {
     TText Text;
 };
 
-// Each caption in the language (7 German, every other value English), set on the child of window that carries its
-// name: a page of pages as its tab's text, a button, a label, a menu's title or a menu item.
+// Each caption in the language (7 German, every other value English), set on the child of
+// window that carries its name: a page of pages as its tab's text, a button, a label, a
+// menu's title or a menu item.
 void ApplyCaptions(QWidget& window, std::span<const TCaption> captions, QTabWidget* pages, int language);
 
 }  // namespace varnelo

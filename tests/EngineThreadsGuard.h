@@ -1,20 +1,19 @@
 #pragma once
-// For the tests of several threads: while it lives, small pictures are spread over the
-// engine's threads as large ones are; afterwards the engine's defaults stand again.
+// For the tests of several threads: while the guard lives, small pictures are spread over
+// the engine's threads as large ones are; afterwards the engine's defaults stand again.
 
+#include "engine/core/ScopeExit.h"
 #include "engine/core/WorkerPool.h"
 #include "engine/image/RowWriter.h"
 
 namespace varnelo {
 
-struct TEngineThreadsGuard {
-    TEngineThreadsGuard() { SetParallelWork(1); }
-    ~TEngineThreadsGuard() {
+inline auto EngineThreadsGuard() {
+    SetParallelWork(1);
+    return TScopeExit([] {
         SetEngineThreads(0);
         SetParallelWork(0);
-    }
-    TEngineThreadsGuard(const TEngineThreadsGuard&) = delete;
-    TEngineThreadsGuard& operator=(const TEngineThreadsGuard&) = delete;
-};
+    });
+}
 
 }  // namespace varnelo

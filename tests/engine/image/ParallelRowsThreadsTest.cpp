@@ -158,7 +158,7 @@ std::vector<Case> Cases() {
 }
 
 TEST(ParallelRows, ManyThreadsGiveWhatOneGives) {
-    TEngineThreadsGuard guard;
+    const auto guard = EngineThreadsGuard();
     for (const Case& c : Cases())
         for (Target kind : {Target::TrueColor, Target::Dithered, Target::Mapped, Target::Dithered16, Target::Mapped2})
             for (const bool progress : {true, false}) {
@@ -170,7 +170,7 @@ TEST(ParallelRows, ManyThreadsGiveWhatOneGives) {
 }
 
 TEST(ParallelRows, AbortAtEveryReportKeepsTheSameRows) {
-    TEngineThreadsGuard guard;
+    const auto guard = EngineThreadsGuard();
     for (const Case& c : Cases())
         for (Target kind : {Target::TrueColor, Target::Dithered})
             for (int abortAt = 0; abortAt < c.height; ++abortAt) {
@@ -184,7 +184,7 @@ TEST(ParallelRows, AbortAtEveryReportKeepsTheSameRows) {
 // Callers on threads of their own, as the viewer, the dialog preview and the pipeline are,
 // each get their share of the engine's threads and their own result.
 TEST(ParallelRows, ConcurrentCallersEachGetTheirOwnResult) {
-    TEngineThreadsGuard guard;
+    const auto guard = EngineThreadsGuard();
     const std::vector<Case> cases = Cases();
     std::vector<Outcome> expected;
     for (const Case& c : cases) expected.push_back(RunOperation(c.operation, Target::TrueColor, c.width, c.height, 1, true));

@@ -52,7 +52,7 @@ Result Optimize(const TPixelGraphic& source, int threads, int abortAt = -1) {
 }
 
 TEST(CountingThreads, ManyThreadsGiveThePaletteOfOne) {
-    const TEngineThreadsGuard guard;
+    const auto guard = EngineThreadsGuard();
     struct Case {
         int width, height, black;
     };
@@ -67,7 +67,7 @@ TEST(CountingThreads, ManyThreadsGiveThePaletteOfOne) {
 }
 
 TEST(CountingThreads, AbortAtEveryReportKeepsTheRowsUpToIt) {
-    const TEngineThreadsGuard guard;
+    const auto guard = EngineThreadsGuard();
     TPixelGraphic source;
     Picture(source, 23, 13, 0, 5);
     for (int k = 0; k < source.GetHeight(); ++k) {

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -100,8 +102,24 @@ std::unique_ptr<QSettings> OpenUserSettings() {
 
 namespace {
 
+// The user's file, where Qt keeps it.
+QString UserSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + SettingsOrganization + '/' +
+           SettingsApplication + ".conf";
+}
+
+// Qt reads the file as soon as a store opens on it, again when the exit writes, and waits on a
+// pipe for a writer that never comes: what is there but is no plain file (a pipe, a folder, a
+// device) is neither read nor written.
+bool UserSettingsFileIsPlain() {
+    std::error_code error;
+    const auto status = std::filesystem::status(QFile::encodeName(UserSettingsFile()).toStdString(), error);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
 std::optional<TDamagedSettings> ReadUserSettings() {
     SetDefaultSettings();
+    if (!UserSettingsFileIsPlain()) return TDamagedSettings{UserSettingsFile(), {}};
     std::unique_ptr<QSettings> store = OpenUserSettings();
     if (store->status() != QSettings::FormatError) {
         ReadSettings(*store);
@@ -142,7 +160,11 @@ QString DamagedSettingsText(const TDamagedSettings& damaged) {
         .arg(damaged.File, damaged.KeptAs);
 }
 
-bool SaveSettings() { return SaveSettingsTo(*OpenUserSettings()); }
+bool SaveSettings() {
+    if (UserSettingsFileIsPlain()) return SaveSettingsTo(*OpenUserSettings());
+    IndividualPalette.reset();
+    return false;
+}
 
 bool SaveSettingsTo(QSettings& store) {
     WriteSettings(store);

@@ -1,9 +1,11 @@
 #pragma once
 // The kernel's log, /proc/kmsg: a regular file whose reading waits for the next message. A
-// test that reads it skips where this user may not, and dies when the reading waits.
+// test that reads it skips where this user may not.
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "tests/WaitLimit.h"
 
 namespace varnelo {
 
@@ -15,14 +17,5 @@ inline bool KernelLogReadable() {
     ::close(descriptor);
     return true;
 }
-
-// Ends the test's process after the given seconds unless the guard is gone by then.
-class TWaitLimit {
-public:
-    explicit TWaitLimit(unsigned seconds) { ::alarm(seconds); }
-    ~TWaitLimit() { ::alarm(0); }
-    TWaitLimit(const TWaitLimit&) = delete;
-    TWaitLimit& operator=(const TWaitLimit&) = delete;
-};
 
 }  // namespace varnelo

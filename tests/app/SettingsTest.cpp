@@ -23,6 +23,7 @@
 #include "platform/Language.h"
 #include "platform/Screen.h"
 #include "tests/TempFolder.h"
+#include "tests/WaitLimit.h"
 
 // Readable failures for Qt's strings.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -366,6 +367,38 @@ TEST_F(SettingsTest, AFileQtCannotParseIsKeptAsideAndAFreshOneWritten) {
                                 "Die Einstellungen beginnen mit ihren Vorgaben; Änderungen werden nicht gespeichert."));
     QFile::remove(kept);
     QFile::remove(UserFile());
+}
+
+// What stands in the file's place but is no plain file is neither read nor written over, and
+// the user is told that changes will not be saved: Qt would wait on a pipe for a writer for good.
+TEST_F(SettingsTest, WhatIsNoPlainFileIsNeitherReadNorWritten) {
+    const TWaitLimit limit(30);
+    const QByteArray file = QFile::encodeName(UserFile());
+    QDir().mkpath(ConfigHome() + "/Korbent");
+    QFile::remove(UserFile());
+    const std::pair<const char*, std::function<bool()>> kinds[] = {
+        {"pipe", [&] { return ::mkfifo(file.constData(), 0600) == 0; }},
+        {"folder", [&] { return QDir().mkdir(UserFile()); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(make());
+        struct stat before {};
+        ASSERT_EQ(::stat(file.constData(), &before), 0);
+        AppSettings.Sharpen = 33;
+        const std::optional<TDamagedSettings> found = LoadSettings();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->File, UserFile());
+        EXPECT_EQ(found->KeptAs, "");
+        EXPECT_EQ(AppSettings.Sharpen, 50);
+        EXPECT_FALSE(SaveSettings());
+        EXPECT_FALSE(IndividualPalette);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        ASSERT_TRUE(::remove(file.constData()) == 0);
+    }
 }
 
 // Run as an ordinary user, since root writes through any permission.

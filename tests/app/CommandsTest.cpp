@@ -298,6 +298,35 @@ TEST_F(Commands, SaveAsHeedsTheHintConvertsSilentlyAndKeepsTheSourcesGamma) {
     EXPECT_EQ(GamaOf(png), 40000u);
 }
 
+// The save dialog's folder follows the chosen file also when the hint then cancels, and the
+// extension counts in any case.
+TEST_F(Commands, SaveAsFollowsTheFolderAndReadsTheExtensionInAnyCase) {
+    AppSettings.PaletteSelection = 7;  // 4 bits, System 16: every format below has a hint for it
+    form.SourcePGImage->AssignPixelGraphic(Picture(6, 4).get());
+    form.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
+    form.ThreadStartTimerTimer();
+    ASSERT_EQ(form.ResultPGImage->GetPixelGraphic()->GetDepthClass(), DepthClass::Bits4);
+    auto* dialog = new TNamingSaveDialog(&form);
+    form.PGSaveDialog = dialog;
+    struct TCase {
+        const char* folder;
+        const char* name;
+        const char* hint;
+    };
+    for (const TCase& c : {TCase{"a", "result.PPM", "The PPM-format"}, TCase{"b", "result.Pbm", "The PBM-format"},
+                           TCase{"c", "result.JIF", "The JPG-format"}, TCase{"d", "result.jpeg", "The JPG-format"}}) {
+        const std::filesystem::path where = folder.Path() / c.folder;
+        std::filesystem::create_directory(where);
+        dialog->Choice = QString::fromStdString((where / c.name).string());
+        QString hint;
+        AnswerNextMessage(hint, "No");
+        form.ResultSaveToFileAsBitBtn->click();
+        EXPECT_TRUE(hint.startsWith(c.hint)) << c.name << ": " << hint.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(where / c.name)) << c.name;
+        EXPECT_EQ(std::filesystem::path(AppSettings.SaveDir.toStdString()), where) << c.name;
+    }
+}
+
 TEST_F(Commands, CopyOfTheResultPastesBackAsTheSourceAndNoPictureKeepsTheSource) {
     form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
     form.ThreadStartTimerTimer();

@@ -281,8 +281,14 @@ TEST(StatusBar, CellsAndTheProgressBar) {
     bar.SetPanelText(2, "33");
     EXPECT_EQ(bar.PanelText(0), "READY");
     EXPECT_EQ(bar.PanelText(2), "33");
-    EXPECT_GE(bar.Panel(0)->minimumWidth(), 90);
-    EXPECT_GE(bar.Panel(2)->minimumWidth(), 100);
+    // Widths and styles from left to right; the last cell takes the rest of the bar.
+    const std::pair<int, Qt::Alignment> cells[] = {{90, Qt::AlignCenter}, {40, Qt::AlignCenter}, {100, {}}, {50, Qt::AlignLeft}};
+    for (int panel = 0; panel < 4; ++panel) {
+        EXPECT_EQ(bar.Panel(panel)->minimumWidth(), cells[panel].first) << panel;
+        if (const auto* label = qobject_cast<const QLabel*>(bar.Panel(panel))) {
+            EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, cells[panel].second & Qt::AlignHorizontal_Mask) << panel;
+        }
+    }
     // Left + 2 to Left + 2 + P × (width − 4) div 100, exclusive; Top + 2 to Bottom − 2.
     const std::pair<int, int> cases[] = {{33, 33}, {100, 98}, {1, 2}, {50, 50}};
     for (auto [percent, rightExclusive] : cases) {
@@ -293,6 +299,26 @@ TEST(StatusBar, CellsAndTheProgressBar) {
         EXPECT_EQ(r.bottom() + 1, 17);
     }
     EXPECT_TRUE(ProgressBarRect(QRect(0, 0, 100, 19), 0).isEmpty());
+}
+
+// While a run reports, the last cell names its stage and the quality hint waits for the end;
+// the bar is redrawn at most every 20 ms, but always when it is full.
+TEST(StatusBar, ABusyRunShowsItsStageAndItsEnd) {
+    Language = LangEnglish;
+    TStatusBar bar;
+    bar.ShowStatus(TProcessingState::stBusy, 1, 4, "Stretching");
+    bar.ShowQualityHint(true);
+    EXPECT_EQ(bar.PanelText(1), "25%");
+    EXPECT_EQ(bar.PanelText(2), "25");
+    EXPECT_EQ(bar.PanelText(3), "Stretching");
+    bar.ShowStatus(TProcessingState::stBusy, 4, 4, "Stretching");
+    EXPECT_EQ(bar.PanelText(2), "100");
+    bar.ShowStatus(TProcessingState::stReady, 0, 0, "Stretching");
+    EXPECT_EQ(bar.PanelText(3), "");
+    bar.ShowQualityHint(true);
+    EXPECT_EQ(bar.PanelText(3), "Quality of picture is better than displayed!");
+    bar.ShowQualityHint(false);
+    EXPECT_EQ(bar.PanelText(3), "");
 }
 
 TEST(AboutForm, TitleTextCentredOKAndBothKeysClose) {

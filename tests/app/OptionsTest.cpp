@@ -229,6 +229,40 @@ TEST_F(OptionsTest, EveryValueGoesIntoItsControlsAndComesBack) {
     EXPECT_EQ(form.FrameColor(), MakeRGB(250, 128, 7));
 }
 
+// Every setting the dialog edits comes back unchanged through its controls, whichever way
+// each one is set.
+TEST_F(OptionsTest, EverySettingGoesThroughTheDialogAndBack) {
+    const auto setAll = [](bool flip) {
+        SetDefaultSettings();
+        RestoreEngineDefaults();
+        Language = flip ? LangGerman : LangEnglish;
+        AppSettings.OptimizedPaletteSize = flip ? 17 : 200;
+        AppSettings.OptimizedPaletteIncludeSys = flip;
+        AppSettings.FastUnknownPalette = flip;
+        JPEGCompMethod = flip ? 2 : 0;
+        JPEGCompQuality = flip ? 5 : 95;
+        JPEGDecompMethod = flip ? 1 : 2;
+        PXMWriteBinary = flip;
+        GammaCorrectionOnRead = flip;
+        PNGWriteGamma = flip;
+        ScreenGamma = flip ? 2.5L : 1.25L;
+        AppSettings.BorderColor = flip ? MakeRGB(200, 100, 50) : MakeRGB(1, 2, 3);
+        AppSettings.BorderWidth = flip ? 1000 : 2;
+        AppSettings.MemWarning = flip ? 1 : 1024;
+    };
+    for (const bool flip : {false, true}) {
+        SCOPED_TRACE(flip);
+        setAll(flip);
+        const auto chosen = EditedSettings();
+        TVNOptionsForm form(nullptr);
+        form.SetValues(OptionsFromSettings(English));
+        const TOptionsDialogValues shown = form.Values();
+        setAll(!flip);
+        TakeOverOptions(shown, English);
+        EXPECT_EQ(EditedSettings(), chosen);
+    }
+}
+
 TEST_F(OptionsTest, TheDialogEnablesAsItsEditsChange) {
     TPGImage result;
     result.SetPixelGraphic(std::make_unique<TPixelGraphic>());

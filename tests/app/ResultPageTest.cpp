@@ -60,8 +60,15 @@ TEST(SizeConversion, PercentAndPixelsExactly) {
         const char* percent;
     };
     for (const TBack& c : {TBack{100, 300, "33.34"}, TBack{3, 10, "30"}, TBack{333, 1000, "33.3"}, TBack{100, 640, "15.63"},
-                           TBack{999999, 3, "33333300"}, TBack{0, 10, "0"}, TBack{2147483647, 1, "214748364700"}})
+                           TBack{999999, 3, "33333300"}, TBack{0, 10, "0"}, TBack{2147483647, 1, "214748364700"},
+                           TBack{1, 400, "0.25"}, TBack{1, 10000, "0.01"}})
         EXPECT_EQ(DecimalToText(PixelsToPercent(c.pixels, c.dimension), QLocale::c()), c.percent) << c.pixels;
+    // At most 15 significant digits are written, the last one rounded.
+    EXPECT_EQ(DecimalToText({1234567890123456, -2}, QLocale::c()), "12345678901234.6");
+    EXPECT_EQ(DecimalToText({-25, -2}, QLocale::c()), "-0.25");
+    // Digits beyond the eighteenth still count their places before the separator.
+    EXPECT_EQ(ToLongDouble(Percent("12345678901234567890")), 12345678901234567800.0L);
+    EXPECT_EQ(ToLongDouble(Percent("12345678901234567890.5")), 12345678901234567800.0L);
 
     // Texts that are no number, in the locale's notation.
     for (const char* text : {"", "abc", "nan", "inf", "-inf", "1e", "1.2.3", "1,5", "--1", "5%", "0x10"})
@@ -299,8 +306,11 @@ TEST_F(WindowPipeline, AChangeWaitsThenOneRunGivesTheResult) {
     EXPECT_TRUE(form.ResultSaveToFileAsBitBtn->isEnabled());
     EXPECT_EQ(AppSettings.WidthPercent, 10.0L);
 
-    // A letter typed into a percent edit: "0", selected, and 0 pixels.
+    // A letter typed into a percent edit: "0", selected, and 0 pixels. The change alone turns
+    // the buttons of the result off until its run.
     form.ResultWidthPercentEdit->setText("1x");
+    EXPECT_FALSE(form.ResultSaveToFileAsBitBtn->isEnabled());
+    EXPECT_FALSE(form.ResultSaveToClipboardBitBtn->isEnabled());
     EXPECT_EQ(form.ResultWidthPercentEdit->text(), "0");
     EXPECT_EQ(form.ResultWidthPercentEdit->selectedText(), "0");
     EXPECT_EQ(form.ResultWidthPixelsEdit->text(), "0");
@@ -368,6 +378,27 @@ TEST_F(WindowPipeline, NoToTheMemoryQuestionAndAnErrorRunNothing) {
     EXPECT_FALSE(form.ThreadStartTimer->isActive());
     EXPECT_EQ(form.StatusBar->PanelText(0), "WAITING");
     EXPECT_TRUE(form.ResultPGImage->GetPixelGraphic()->GetEmpty());
+
+    // The question comes from a need of exactly the limit on: 6 × 1024 × 512 bytes are 3 MB.
+    AppSettings.MemWarning = 3;
+    form.ResultKeepAspectRatioCB->setChecked(false);
+    for (const auto& [height, asked] : {std::pair{512, true}, std::pair{511, false}}) {
+        form.ResultWidthPixelsEdit->setFocus();
+        form.ResultWidthPixelsEdit->setText("1024");
+        form.ResultHeightPixelsEdit->setFocus();
+        form.ResultHeightPixelsEdit->setText(QString::number(height));
+        bool shown = false;
+        QTimer::singleShot(0, &form, [&shown] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                box->reject();
+            }
+        });
+        form.ThreadStartTimerTimer();
+        QApplication::processEvents();  // the check above runs also when no box came
+        EXPECT_EQ(shown, asked) << height;
+        EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetEmpty(), asked) << height;
+    }
 
     // A negative size reaches the engine, which refuses it; no retry follows.
     AppSettings.MemWarning = 1024;

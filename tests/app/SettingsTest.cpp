@@ -115,6 +115,7 @@ TEST_F(SettingsTest, StoredValuesFallBackToTheirDefaults) {
         {"Language", "1031", [] { return Language == 1031; }},
         {"Language", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)", [&] { return Language == localeLanguage; }},
         {"OptimizedPaletteSize", "2", [] { return AppSettings.OptimizedPaletteSize == 2; }},
+        {"OptimizedPaletteSize", "256", [] { return AppSettings.OptimizedPaletteSize == 256; }},
         {"OptimizedPaletteSize", "1", [] { return AppSettings.OptimizedPaletteSize == 252; }},
         {"OptimizedPaletteSize", "257", [] { return AppSettings.OptimizedPaletteSize == 252; }},
         {"OptimizedPaletteIncludeSys", "0", [] { return !AppSettings.OptimizedPaletteIncludeSys; }},
@@ -180,6 +181,7 @@ TEST_F(SettingsTest, StoredValuesFallBackToTheirDefaults) {
         {"IPaletteSize", "-1", [] { return IndividualPalette->GetPaletteCount() == 216; }},
         {"IPaletteSize", "0",
          [] { return IndividualPalette->GetPaletteCount() == 0 && IndividualPalette->GetPaletteIdent() == TPaletteIdent::pNone; }},
+        {"IPaletteSize", "256", [] { return IndividualPalette->GetPaletteCount() == 256; }},
         {"IPaletteSize", "220",
          [] {
              // Entries added beyond the 216 special colours are black; none is stored here.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "app/MultiRowTabs.h"
@@ -256,6 +257,10 @@ TEST_F(OptionsTest, EverySettingGoesThroughTheDialogAndBack) {
         const auto chosen = EditedSettings();
         TVNOptionsForm form(nullptr);
         form.SetValues(OptionsFromSettings(English));
+        // Each group of radio buttons shows its choice: one of them, and only one, is ticked.
+        std::map<const QObject*, int> ticked;
+        for (const QRadioButton* radio : form.findChildren<QRadioButton*>()) ticked[radio->parent()] += radio->isChecked();
+        for (const auto& [group, count] : ticked) EXPECT_EQ(count, 1) << group->objectName().toStdString();
         const TOptionsDialogValues shown = form.Values();
         setAll(!flip);
         TakeOverOptions(shown, English);
@@ -283,14 +288,31 @@ TEST_F(OptionsTest, TheDialogEnablesAsItsEditsChange) {
     form.OptPalSizeEdit->setText("257");
     EXPECT_FALSE(form.OKButton->isEnabled());
     form.OptPalSizeEdit->setText("252");
-    result.GetPixelGraphic()->SetSize(3, 2, DepthClass::Bits24);
+    // Every edit checks as it changes.
+    const std::tuple<QLineEdit*, const char*, const char*> edits[] = {{form.MemEdit, "0", "1024"}, {form.FrameEdit, "1", "1000"}};
+    for (const auto& [edit, bad, good] : edits) {
+        edit->setText(bad);
+        EXPECT_FALSE(form.OKButton->isEnabled()) << edit->objectName().toStdString();
+        edit->setText(good);
+        EXPECT_TRUE(form.OKButton->isEnabled()) << edit->objectName().toStdString();
+    }
+    // A result without pixels can't be tested, whichever extent is 0.
+    result.GetPixelGraphic()->SetSize(0, 2, DepthClass::Bits24);
     form.JPEGWQualityEdit->setText(" 80 ");
+    EXPECT_FALSE(form.JPEGPrevButton->isEnabled());
+    result.GetPixelGraphic()->SetSize(3, 2, DepthClass::Bits24);
+    form.JPEGWQualityEdit->setText("80");
     EXPECT_TRUE(form.JPEGPrevButton->isEnabled());
     EXPECT_TRUE(form.OKButton->isEnabled());
     form.ScreenGammaEdit->setText("gamma");
     EXPECT_FALSE(form.OKButton->isEnabled());
     EXPECT_FALSE(form.JPEGPrevButton->isEnabled());
     EXPECT_TRUE(form.OptPalIncludeSysColCB->isHidden());
+    // Shown again, it opens on its first page.
+    form.OptionsPageControl->setCurrentWidget(form.PNGTabSheet);
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.OptionsPageControl->currentWidget(), form.LangTabSheet);
 }
 
 TEST_F(OptionsTest, TheLanguageRadioButtonsSwitchTheCaptionsAtOnce) {
@@ -510,6 +532,18 @@ TEST_F(OptionsJPEGTest, WritesReadsAndPutsEverythingBack) {
     }
 }
 
+// The chosen methods and quality are in force when the file is read back.
+TEST_F(OptionsJPEGTest, TheReadWorksWithTheChosenSettings) {
+    const auto result = Picture(16, 16, DepthClass::Bits24);
+    std::tuple<int, int, int> reading;
+    const auto stage = [&reading](TJPEGTestStage now) {
+        if (now == TJPEGTestStage::Reading) reading = {JPEGCompMethod, JPEGCompQuality, JPEGDecompMethod};
+    };
+    RunJPEGTest(preview, result.get(), {2, 0, 90}, stage, Maker());
+    EXPECT_EQ(reading, std::make_tuple(2, 90, 0));
+    ExpectPutBack();
+}
+
 TEST_F(OptionsJPEGTest, TheFileIsWrittenWithTheChosenQuality) {
     const auto result = Picture(64, 64, DepthClass::Bits24);
     const auto low = RunJPEGTest(preview, result.get(), {std::nullopt, std::nullopt, 5}, Stage(), Maker());
@@ -561,11 +595,12 @@ TEST_F(OptionsJPEGTest, AFolderTheUserCannotWriteGivesAnErrorAndPutsEverythingBa
 TEST_F(OptionsJPEGTest, TheButtonShowsThePreviewOrLeavesTheStepThatFailed) {
     Language = LangGerman;
     TPGImage result;
-    result.SetPixelGraphic(Picture(60, 40, DepthClass::Bits24));
+    // Larger than the preview's window, and at the highest quality.
+    result.SetPixelGraphic(Picture(600, 400, DepthClass::Bits24));
     TVNOptionsForm form(&result);
     form.SetValues(OptionsFromSettings());
     form.JPEGWIntPreciseRB->setChecked(true);
-    form.JPEGWQualityEdit->setText(" 60 ");
+    form.JPEGWQualityEdit->setText(" 100 ");
     ASSERT_TRUE(form.JPEGPrevButton->isEnabled());
     bool shown = false;
     QTimer::singleShot(0, &form, [&] {
@@ -574,10 +609,11 @@ TEST_F(OptionsJPEGTest, TheButtonShowsThePreviewOrLeavesTheStepThatFailed) {
         shown = true;
         EXPECT_EQ(preview->windowTitle(), "Test der JPEG-Einstellungen");
         EXPECT_TRUE(preview->WTimeLabel->text().startsWith("Schreiben: "));
+        EXPECT_TRUE(preview->RTimeLabel->text().startsWith("Lesen: "));
         EXPECT_TRUE(preview->FSizeLabel->text().endsWith(" KB."));
         EXPECT_EQ(preview->JPEGPrevPGImage->ActualZoomFactor(), 1.0L);
         EXPECT_TRUE(preview->JPEGPrevPGImage->GetCenter());
-        EXPECT_EQ(preview->JPEGPrevPGImage->GetPixelGraphic()->GetWidth(), 60);
+        EXPECT_EQ(preview->JPEGPrevPGImage->GetPixelGraphic()->GetWidth(), 600);
         EXPECT_EQ(JPEGCompQuality, 77);  // put back before the preview shows
         preview->Button1->click();
     });

@@ -362,6 +362,16 @@ TEST_F(Commands, CopyOfTheResultPastesBackAsTheSourceAndNoPictureKeepsTheSource)
     EXPECT_TRUE(form.ThreadStartTimer->isActive());
 }
 
+// A window that starts with a picture already on the clipboard offers to paste it at once.
+TEST_F(Commands, APictureOnTheClipboardAtTheStartCanBePastedAtOnce) {
+    CopyToClipboard(*Picture(3, 2));
+    TVNMainForm later;
+    later.FormCreate({});
+    QApplication::processEvents();
+    EXPECT_TRUE(later.SourceLoadFromClipboardBitBtn->isEnabled());
+    EXPECT_TRUE(later.PasteMenuItem->isEnabled());
+}
+
 TEST_F(Commands, APasteTheReaderRefusesKeepsTheSourceAndItsControls) {
     form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
     auto broken = std::make_unique<QMimeData>();

@@ -206,23 +206,50 @@ TEST_F(MainFormTest, NoCaptionIsClipped) {
 }
 
 TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
-    AppSettings.StretchMode = TStretchMode::smMedium;  // shown as precise: exclusive radios can't all be off
-    AppSettings.Sharpen = 37;
-    AppSettings.DoBorder = AppSettings.BorderEllipse = true;
-    AppSettings.KeepAspectRatio = false;
-    AppSettings.MinimizeInterference = false;
-    AppSettings.WidthPercent = 100.0L / 3.0L;
-    TVNMainForm form;
-    form.FormCreate({});
-    EXPECT_TRUE(form.ResultStretchModePreciseRB->isChecked());
-    EXPECT_EQ(form.SharpenTrackBar->value(), 37);
-    EXPECT_EQ(form.SharpenPercentLabel->text(), "37%");
-    EXPECT_TRUE(form.OvalBorderRB->isChecked());
-    EXPECT_FALSE(form.ResultKeepAspectRatioCB->isChecked());
-    EXPECT_FALSE(form.InterferenceCB->isChecked());
-    EXPECT_EQ(form.ResultWidthPercentEdit->text(), QLocale().toString(100.0 / 3.0, 'g', 15));
-    EXPECT_EQ(form.PageControl->currentWidget(), form.SourceTabSheet);
-    EXPECT_TRUE(form.SourcePGImage->GetPixelGraphic()->GetEmpty());
+    struct TCase {
+        TStretchMode stretch;  // smMedium is shown as precise: exclusive radios can't all be off
+        int sharpen;
+        bool border, oval, keep, interference, weighting, dithering;
+        long double width, height;
+        QRadioButton* TVNMainForm::* stretchRadio;
+        QRadioButton* TVNMainForm::* borderRadio;
+    };
+    const TCase cases[] = {
+        {TStretchMode::smMedium, 37, true, true, false, false, false, true, 100.0L / 3.0L, 25.0L,
+         &TVNMainForm::ResultStretchModePreciseRB, &TVNMainForm::OvalBorderRB},
+        {TStretchMode::smFast, 100, true, false, true, true, true, false, 12.5L, 200.0L, &TVNMainForm::ResultStretchModeFastRB,
+         &TVNMainForm::RectBorderRB},
+        {TStretchMode::smPrecise, 0, false, true, true, true, false, true, 50.0L, 50.0L,
+         &TVNMainForm::ResultStretchModePreciseRB, &TVNMainForm::NoBorderRB},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sharpen);
+        AppSettings.StretchMode = c.stretch;
+        AppSettings.Sharpen = c.sharpen;
+        AppSettings.DoBorder = c.border;
+        AppSettings.BorderEllipse = c.oval;
+        AppSettings.KeepAspectRatio = c.keep;
+        AppSettings.MinimizeInterference = c.interference;
+        AppSettings.RGBWeighting = c.weighting;
+        AppSettings.Dithering = c.dithering;
+        AppSettings.WidthPercent = c.width;
+        AppSettings.HeightPercent = c.height;
+        TVNMainForm form;
+        form.FormCreate({});
+        EXPECT_TRUE((form.*c.stretchRadio)->isChecked());
+        EXPECT_EQ(form.SharpenTrackBar->value(), c.sharpen);
+        EXPECT_EQ(form.SharpenPercentLabel->text(), QString::number(c.sharpen) + "%");
+        EXPECT_TRUE((form.*c.borderRadio)->isChecked());
+        EXPECT_EQ(form.ResultKeepAspectRatioCB->isChecked(), c.keep);
+        EXPECT_EQ(form.InterferenceCB->isChecked(), c.interference);
+        EXPECT_EQ(form.ResultRGBWeightingCB->isChecked(), c.weighting);
+        EXPECT_EQ(form.ResultDitheringCB->isChecked(), c.dithering);
+        EXPECT_EQ(form.ResultWidthPercentEdit->text(), QLocale().toString(static_cast<double>(c.width), 'g', 15));
+        // A kept aspect ratio couples the height to the width at once.
+        EXPECT_EQ(form.ResultHeightPercentEdit->text(), QLocale().toString(static_cast<double>(c.keep ? c.width : c.height), 'g', 15));
+        EXPECT_EQ(form.PageControl->currentWidget(), form.SourceTabSheet);
+        EXPECT_TRUE(form.SourcePGImage->GetPixelGraphic()->GetEmpty());
+    }
 
     QTemporaryDir folder;
     TPixelGraphic picture;

@@ -24,6 +24,7 @@
 #include "app/StatusBar.h"
 #include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
+#include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
 #include "engine/core/Errors.h"
 #include "engine/formats/LoadSave.h"
@@ -125,6 +126,14 @@ TEST_F(MainFormTest, TheBuiltStateBeforeAnySource) {
     EXPECT_FALSE(form.ResultPalette1BitComboBox->isEditable());
     EXPECT_FALSE(form.ThreadStartTimer->isActive());
     EXPECT_EQ(form.windowTitle(), "Varnelo");
+    EXPECT_EQ(form.size(), QSize(600, 475));
+    // The save dialog asks before it overwrites; the open dialogs want a file that exists.
+    using enum TOpenOption;
+    const TOpenOptions open = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofShareAware;
+    EXPECT_EQ(form.PGOpenDialog->GetOptions(), open);
+    EXPECT_EQ(form.PalettePGOpenDialog->GetOptions(), open);
+    EXPECT_EQ(form.PGSaveDialog->GetOptions(),
+              ofOverwritePrompt | ofHideReadOnly | ofExtensionDifferent | ofPathMustExist | ofShareAware);
 
     // The menu bar: three menus and the options command between them.
     const QList<QAction*> bar = form.menuBar()->actions();
@@ -257,7 +266,7 @@ TEST_F(MainFormTest, FormCreateShowsTheSettingsAndLoadsTheNamedPicture) {
     const QString good = folder.filePath("good.bmp");
     SaveToFile(picture, good.toStdString());
     TVNMainForm loaded;
-    loaded.FormCreate({good});
+    loaded.FormCreate({good, folder.filePath("second.bmp")});  // the first parameter counts
     EXPECT_EQ(loaded.SourcePGImage->GetPixelGraphic()->GetWidth(), 5);
     EXPECT_EQ(AppSettings.OpenDir, folder.path());
 

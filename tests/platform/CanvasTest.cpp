@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -215,6 +216,28 @@ TEST(Draw, OneToOneShowsWhatTheEngineResampled) {
     EXPECT_NE(Shown(picture, 1, 1), Shown(picture, 6, 4));
 }
 
+// A device that is no raster of its own (a printer, a recording without a size) stretches
+// the picture itself, and mirrors it as the rectangle says.
+TEST(Draw, ADeviceWithoutPixelsMirrorsEachAxis) {
+    TPixelGraphic picture;
+    MakeTestPicture(picture, 5, 4, DepthClass::Bits24);
+    for (const TEdgeRect& rect : {TEdgeRect{1, 1, 6, 5}, TEdgeRect{6, 1, 1, 5}, TEdgeRect{1, 5, 6, 1}, TEdgeRect{6, 5, 1, 1}}) {
+        QPicture recording;
+        {
+            QPainter painter(&recording);
+            Draw(painter, rect, picture);
+        }
+        QImage target(8, 7, QImage::Format_RGB32);
+        target.fill(Background);
+        {
+            QPainter painter(&target);
+            painter.drawPicture(0, 0, recording);
+        }
+        SCOPED_TRACE(testing::Message() << rect.Left << ", " << rect.Top << ", " << rect.Right << ", " << rect.Bottom);
+        ExpectStretched(target, picture, rect, 1, {0, 0}, Background);
+    }
+}
+
 TEST(Draw, EmptyPictureDrawsNothing) {
     TPixelGraphic picture;
     picture.SetSize(0, 4, DepthClass::Bits8);
@@ -290,13 +313,18 @@ TEST_P(CanvasDepthTest, DrawingLandsInThePixelMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Canvas, CanvasDepthTest, testing::Values(DepthClass::Bits1, DepthClass::Bits4, DepthClass::Bits8, DepthClass::Bits24));
 
-TEST(Canvas, ColoursOutsideThePaletteBecomeTheNearestEntry) {
-    TPixelGraphic picture;
+// A row of four 4-bit pixels with a palette of three entries.
+void ThreeEntryRow(TPixelGraphic& picture, TRGB first, TRGB second, TRGB third) {
     picture.SetSize(4, 1, DepthClass::Bits4);
     picture.SetPaletteCount(3);
-    picture.SetPaletteEntry(0, MakeRGB(0, 0, 0));
-    picture.SetPaletteEntry(1, MakeRGB(200, 0, 0));
-    picture.SetPaletteEntry(2, MakeRGB(0, 0, 200));
+    picture.SetPaletteEntry(0, first);
+    picture.SetPaletteEntry(1, second);
+    picture.SetPaletteEntry(2, third);
+}
+
+TEST(Canvas, ColoursOutsideThePaletteBecomeTheNearestEntry) {
+    TPixelGraphic picture;
+    ThreeEntryRow(picture, MakeRGB(0, 0, 0), MakeRGB(200, 0, 0), MakeRGB(0, 0, 200));
     GetPGCanvas(picture)->Paint([](QPainter& p) {
         p.fillRect(0, 0, 1, 1, QColor(250, 30, 20));
         p.fillRect(1, 0, 1, 1, QColor(20, 30, 150));
@@ -307,6 +335,22 @@ TEST(Canvas, ColoursOutsideThePaletteBecomeTheNearestEntry) {
     EXPECT_EQ(picture.GetRawPixel(2, 0), 0u);
     // Entries beyond the palette's count stand for entry 0 and are never chosen over it.
     EXPECT_EQ(picture.GetRawPixel(3, 0), 0u);
+}
+
+// Only the pixels a drawing changes are mapped back to the palette: an untouched pixel keeps
+// its index even where an earlier entry has its colour. A pixel beyond the palette's count
+// shows entry 0, which a half-transparent drawing then blends with.
+TEST(Canvas, UntouchedPixelsKeepTheirIndexAndIndicesBeyondTheCountShowEntryZero) {
+    TPixelGraphic picture;
+    ThreeEntryRow(picture, MakeRGB(255, 255, 255), MakeRGB(200, 0, 0), MakeRGB(200, 0, 0));
+    const std::uint32_t before[] = {2, 0, 7, 0};
+    for (int x = 0; x < 4; ++x) picture.SetRawPixel(x, 0, before[x]);
+    GetPGCanvas(picture)->Paint([](QPainter& p) {
+        p.fillRect(1, 0, 1, 1, QColor(200, 0, 0));
+        p.fillRect(2, 0, 1, 1, QColor(0, 0, 0, 64));  // over white: a light grey, nearest to white
+    });
+    const std::uint32_t after[] = {2, 1, 0, 0};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.GetRawPixel(x, 0), after[x]) << x;
 }
 
 TEST(Canvas, NewColourTableAfterSetPaletteEntry) {

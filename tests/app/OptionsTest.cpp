@@ -403,6 +403,14 @@ TEST_F(OptionsTest, TheKeyboardSwitchesPagesAndWalksEveryControl) {
     }
     EXPECT_EQ(walked, (std::vector<QWidget*>{form.FrameEdit, form.FrameChooseColorBtn, form.OKButton, form.CancelButton,
                                              form.OptionsTabs}));
+    // Enter in an edit is OK (and opens no other dialog, which would be closed here).
+    form.FrameEdit->setFocus();
+    QTimer::singleShot(0, &form, [] {
+        if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+    });
+    QTest::keyClick(form.FrameEdit, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(OptionsTest, TheFrameColourComesFromTheColourDialogOnlyOnOK) {

@@ -106,6 +106,16 @@ TEST(Clipboard, PastesTheImageOfAnotherProgramOverTheBackground) {
     ASSERT_EQ(picture.GetDepthClass(), DepthClass::Bits24);
     EXPECT_EQ(picture.GetPixelColor(0, 0), MakeRGB(10, 20, 30));
     EXPECT_EQ(picture.GetPixelColor(1, 0), MakeRGB(200, 100, 50));
+
+    // Such an offer, an image without a BMP file, is a bitmap that can be pasted.
+    auto* offer = new QMimeData;
+    offer->setImageData(HalfTransparentImage());
+    QGuiApplication::clipboard()->setMimeData(offer);
+    EXPECT_TRUE(ClipboardHasBitmap());
+    TPixelGraphic pasted;
+    pasted.SetBackGroundColor(MakeRGB(200, 100, 50));
+    PasteFromClipboard(pasted);
+    EXPECT_EQ(pasted.GetPixelColor(1, 0), MakeRGB(200, 100, 50));
 }
 
 TEST(Clipboard, NoBitmapLeavesThePictureUntouched) {

@@ -62,14 +62,14 @@ class MessageFormTest : public testing::TestWithParam<FormCase> {};
 TEST_P(MessageFormTest, TitleButtonsAndTheirRolesFollowTheLanguage) {
     const FormCase& c = GetParam();
     const auto language = LanguageFor(c.language);
-    const auto form = BuildMessageDialog("Text &&\rmore", c.kind, c.buttons);
+    const auto form = BuildMessageDialog("Text &&\rmore\r\nlast", c.kind, c.buttons);
     EXPECT_EQ(form->windowTitle().toStdString(), c.title);
     EXPECT_EQ(CaptionsLeftToRight(*form), c.captions);
     EXPECT_EQ(form->DefaultButton() ? form->DefaultButton()->objectName().toStdString() : "", c.defaultButton);
     EXPECT_EQ(form->CancelButton() ? form->CancelButton()->objectName().toStdString() : "", c.cancelButton);
     auto* message = form->findChild<QLabel*>("Message");
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text().toStdString(), "Text &\nmore");
+    EXPECT_EQ(message->text().toStdString(), "Text &\nmore\nlast");  // CR and CR LF: one line break each
     EXPECT_EQ(form->findChild<QLabel*>("Image") != nullptr, c.kind != TMsgDlgType::mtCustom);
 }
 
@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormCase{"ZeroIsEnglish", 0, K::mtError, {B::mbAbort, B::mbRetry, B::mbIgnore}, "Error", {"Abort", "&Retry", "&Ignore"}, "Retry", ""},
                     FormCase{"GermanRest", 7, K::mtInformation, {B::mbHelp, B::mbAll, B::mbIgnore, B::mbRetry, B::mbAbort}, "Information",
                              {"Abbruch", "&Wiederholen", "&Ignorieren", "&Alle", "&Hilfe"}, "Retry", ""},
+                    FormCase{"OKBeforeYes", 9, K::mtConfirmation, {B::mbNo, B::mbOK, B::mbYes}, "Confirmation", {"&Yes", "&No", "OK"}, "OK", "No"},
                     FormCase{"GermanError", 7, K::mtError, {B::mbOK}, "Fehler", {"OK"}, "OK", "OK"},
                     FormCase{"CustomTakesTheApplicationTitle", 7, K::mtCustom, {B::mbOK}, "Varnelo", {"OK"}, "OK", "OK"}),
     [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWindow>
 #include <QKeyEvent>
@@ -103,6 +104,23 @@ TEST(MessageDialog, ButtonsStandInOneCentredRowBelowTheText) {
     EXPECT_GT(message->x(), form->findChild<QLabel*>("Image")->geometry().right());
 }
 
+// Sizes are in dialog units of the font: quarters of its average letter width across. A
+// button is never narrower than its caption needs, however small the font.
+TEST(MessageDialog, TheBoxIsMeasuredInDialogUnitsAndNeverCutsACaption) {
+    const auto plain = BuildMessageDialog("x", K::mtCustom, {B::mbOK});
+    const int average = QFontMetrics(plain->font()).horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
+    EXPECT_NEAR(plain->findChild<QLabel*>("Message")->x(), 2 * average, 1);  // a margin of 8
+
+    const QFont before = QApplication::font();
+    QFont tiny = before;
+    tiny.setPixelSize(4);
+    QApplication::setFont(tiny);
+    const auto small = BuildMessageDialog("x", K::mtError, {B::mbAbort, B::mbRetry, B::mbIgnore});
+    QApplication::setFont(before);
+    for (const QPushButton* button : small->findChildren<QPushButton*>())
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+}
+
 struct AnswerCase {
     const char* name;
     std::function<void(QWidget&)> answer;
@@ -140,9 +158,11 @@ TEST(MessageDialog, AButtonsAccessKeyNeedsNoAltWhileAButtonHasTheFocus) {
         int language;
         int key;
         TModalResult expected;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;  // Shift gives the capital letter, the same key
     };
     for (const Case& c : {Case{LangEnglish, Qt::Key_N, TModalResult::mrNo}, Case{LangEnglish, Qt::Key_Y, TModalResult::mrYes},
-                          Case{LangGerman, Qt::Key_J, TModalResult::mrYes}, Case{LangGerman, Qt::Key_N, TModalResult::mrNo}}) {
+                          Case{LangGerman, Qt::Key_J, TModalResult::mrYes}, Case{LangGerman, Qt::Key_N, TModalResult::mrNo},
+                          Case{LangGerman, Qt::Key_J, TModalResult::mrYes, Qt::ShiftModifier}}) {
         const auto language = LanguageFor(c.language);
         WhenShown([&c](QWidget& d) {
             // A letter that is no access key does nothing; then the key goes to the focused button.
@@ -151,8 +171,8 @@ TEST(MessageDialog, AButtonsAccessKeyNeedsNoAltWhileAButtonHasTheFocus) {
             QKeyEvent other(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
             QApplication::sendEvent(focused, &other);
             EXPECT_TRUE(d.isVisible());
-            const QString text = QKeySequence(c.key).toString().toLower();
-            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, text);
+            const QString letter = QKeySequence(c.key).toString();
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.modifiers ? letter : letter.toLower());
             QApplication::sendEvent(focused, &press);
             if (d.isVisible()) d.close();
         });

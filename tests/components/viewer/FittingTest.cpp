@@ -40,6 +40,23 @@ TEST(Fitting, EveryModeGivesItsBoxZoomAndScrollBars) {
     }
 }
 
+// A picture of the client's own proportions fills it exactly, also where the ratio has no
+// exact binary fraction (1 : 15).
+TEST(Fitting, APictureOfTheClientsProportionsFillsIt) {
+    for (const auto& [client, picture] : {std::pair{TSize64{4, 60}, TSize64{1, 15}}, std::pair{TSize64{12, 180}, TSize64{1, 15}},
+                                          std::pair{TSize64{400, 300}, TSize64{4, 3}}}) {
+        TFitInput in;
+        in.pictureWidth = picture.width;
+        in.pictureHeight = picture.height;
+        in.clientWidth = client.width;
+        in.clientHeight = client.height;
+        in.stretch = TStretch::sAlwaysKAR;
+        const TFit fit = FitPicture(in);
+        EXPECT_EQ(fit.width, client.width) << client.width << "x" << client.height;
+        EXPECT_EQ(fit.height, client.height) << client.width << "x" << client.height;
+    }
+}
+
 TEST(Fitting, AutoSizeAddsTheBorderAndAScrollBarWhereALimitCuts) {
     EXPECT_EQ(AutoSizeFor(100, 50, 2, 16, 16, {}).width, 104);
     EXPECT_EQ(AutoSizeFor(100, 50, 2, 16, 16, {}).height, 54);

@@ -197,6 +197,44 @@ TEST_F(Mouse, ModalBoxDuringADragEndsItAtTheNextTick) {
 // The frame one pixel around a 10 x 8 selection, in the first colour W and the second R:
 // diagonal stripes of four pixels each, anchored at the client's origin, one pixel further
 // at each tick of the timer. A frame one pixel further right and down takes its stripes along.
+// Each handle moves its own edges with the pointer, wherever on the handle it was pressed,
+// and keeps the opposite ones; none makes the selection narrower or lower than one pixel.
+TEST(SelectionDrag, EachHandleMovesItsEdgesAndKeepsTheOthers) {
+    using D = TDragAction;
+    const TSelectionBounds s{10, 20, 33, 40};  // right edge 43, bottom edge 60
+    struct Case {
+        D drag;
+        TPoint64 to;  // pressed at (25, 35)
+        TSelectionBounds expected;
+    };
+    const Case cases[] = {
+        {D::daSizeTopLeft, {30, 28}, {15, 13, 28, 47}},  {D::daSizeTop, {30, 28}, {10, 13, 33, 47}},
+        {D::daSizeTopRight, {30, 28}, {10, 13, 38, 47}}, {D::daSizeLeft, {30, 28}, {15, 20, 28, 40}},
+        {D::daSizeRight, {30, 28}, {10, 20, 38, 40}},    {D::daSizeBottomLeft, {30, 28}, {15, 20, 28, 33}},
+        {D::daSizeBottom, {30, 28}, {10, 20, 33, 33}},   {D::daSizeBottomRight, {30, 28}, {10, 20, 38, 33}},
+        // Far past the opposite edges: one pixel remains, at the fixed edge.
+        {D::daSizeTopLeft, {500, 500}, {42, 59, 1, 1}},  {D::daSizeBottomRight, {-500, -500}, {10, 20, 1, 1}},
+        {D::daSizeTopRight, {-500, 500}, {10, 59, 1, 1}}, {D::daSizeBottomLeft, {500, -500}, {42, 20, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const TPoint64 offset = DragOffset(c.drag, {25, 35}, s);
+        EXPECT_EQ(DraggedSelection(c.drag, c.to, offset, s, 100, 100), c.expected)
+            << static_cast<int>(c.drag) << " to " << c.to.x << ", " << c.to.y;
+    }
+}
+
+// The stripes' phase runs 0 to 7 also for a frame whose box lies left of or above the client.
+TEST(SelectionFrame, TheStripePhaseStaysInItsEightStepsForAnyBoxPosition) {
+    struct Case {
+        int phase;
+        std::int64_t left, top;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{7, 1, 0, 0}, Case{3, 4, 5, 4}, Case{0, -3, 0, 5}, Case{2, -20, 5, 3},
+                          Case{0, -2147483648LL, -8, 0}})
+        EXPECT_EQ(StripePhase(c.phase, c.left, c.top), c.expected) << c.phase << " at " << c.left << ", " << c.top;
+}
+
 TEST(SelectionFrame, StripesMarchOnePixelPerTickAndSitJustOutsideTheSelection) {
     const std::vector<const char*> atStart = {
         "RWWWWRRRRWWW", "W..........W", "W..........R", "W..........R", "W..........R",

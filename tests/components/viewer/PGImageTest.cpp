@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FitCases.h"
+#include "components/viewer/Painting.h"
 #include "ViewerFixture.h"
 #include "tests/TempFolder.h"
 #include "engine/formats/LoadSave.h"
@@ -192,6 +193,27 @@ TEST(Viewer, EveryTilingDrawsEachTileMirroredByItsRowAndColumn) {
                 EXPECT_EQ(shown.pixel(x, y), expected) << x << "," << y << " should be " << letter;
             }
     }
+}
+
+// No clock up to 20 pixels in either extent; one in the middle from 21 × 21; the four in
+// the corners from 101 × 101, and only when five are asked for.
+TEST(Viewer, TheProgressClocksNeedRoomInBothExtents) {
+    struct Case {
+        TEdgeRect box;
+        bool five;
+        std::vector<QPoint> origins;
+    };
+    const Case cases[] = {
+        {{0, 0, 20, 20}, true, {}},
+        {{0, 0, 100, 20}, true, {}},
+        {{0, 0, 20, 100}, true, {}},
+        {{10, 20, 31, 41}, true, {{13, 23}}},
+        {{0, 0, 101, 100}, true, {{43, 43}}},
+        {{0, 0, 101, 101}, false, {{43, 43}}},
+        {{0, 0, 101, 101}, true, {{43, 43}, {5, 5}, {81, 5}, {5, 81}, {81, 81}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClockOrigins(c.box, c.five), c.origins) << c.box.Right - c.box.Left << " x " << c.box.Bottom - c.box.Top;
 }
 
 TEST(Viewer, PictureChangeFiresAutoSizeThenChangeAndReportsTheZoom) {

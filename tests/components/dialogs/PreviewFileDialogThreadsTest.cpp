@@ -273,6 +273,38 @@ TEST_F(DialogTest, SaveAsksBeforeReplacingANameTypedWithoutExtension) {
     EXPECT_EQ(dialog.FilterIndex, 5);
 }
 
+// The save dialog shows the caller's title, and asks before it replaces a file only with the
+// option to ask.
+TEST_F(DialogTest, SaveTakesItsTitleAndAsksBeforeReplacingOnlyWhenTold) {
+    SavePicture(folder / "a.png", 4, 4, 0);
+    for (const bool ask : {false, true}) {
+        TPGSaveDialog dialog;
+        if (ask) dialog.SetOptions(dialog.GetOptions() | TOpenOption::ofOverwritePrompt);
+        dialog.InitialDir = Q(folder.Path());
+        dialog.Title = "Save the result";
+        bool asked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->button(QMessageBox::Yes) != nullptr ? box->button(QMessageBox::Yes)->click() : box->reject();
+            }
+        });
+        poll.start(5);
+        QString title;
+        const bool saved = RunDialog(dialog, [&](QFileDialog& window) {
+            title = window.windowTitle();
+            NameEdit(window).setText("a.png");
+            Confirm(window);  // a question is answered Yes from within it
+        });
+        SCOPED_TRACE(ask);
+        EXPECT_EQ(title, "Save the result");
+        EXPECT_EQ(asked, ask);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(dialog.FileName, Q(folder / "a.png"));
+    }
+}
+
 TEST_F(DialogTest, ChosenTypeGivesTheTypedNameItsExtension) {
     std::filesystem::create_directory(folder / "sub");
     TPGSaveDialog dialog;
@@ -292,6 +324,7 @@ TEST_F(DialogTest, ChosenTypeGivesTheTypedNameItsExtension) {
         Confirm(window);
     });
     EXPECT_EQ(dialog.FileName, Q(folder / "result.pgm"));
+    EXPECT_EQ(dialog.FilterIndex, 4);
 
     // A typed name with another folder keeps that folder.
     RunDialog(dialog, [&](QFileDialog& window) {

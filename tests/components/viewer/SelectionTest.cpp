@@ -324,6 +324,16 @@ TEST(SelectionFrame, SettingTheSameRectangleFiresNothing) {
     EXPECT_EQ(changes, 0);
     viewer->SetSelectionLeft(3);
     EXPECT_EQ(changes, 1);
+    // Any one of the four changed is a change.
+    const TSelectionBounds steps[] = {{3, 4, 1, 1}, {3, 4, 5, 1}, {3, 4, 5, 6}, {2, 4, 5, 6}};
+    for (const TSelectionBounds& b : steps) {
+        viewer->SetSelectionBounds(static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(b.width), static_cast<int>(b.height));
+        EXPECT_EQ(viewer->GetSelectionHeight(), b.height);
+        EXPECT_EQ(viewer->GetSelectionWidth(), b.width);
+        EXPECT_EQ(viewer->GetSelectionTop(), b.top);
+        EXPECT_EQ(viewer->GetSelectionLeft(), b.left);
+    }
+    EXPECT_EQ(changes, 5);
 }
 
 // Near 2^31 and at the widget limit: sums and zoomed coordinates in 64 bits, drawn clipped.

@@ -432,6 +432,37 @@ struct THoldDeliveries : QObject {
     }
 };
 
+// A copy that arrives for a build the viewer has since replaced is dropped; the live build's
+// copy is taken.
+TEST(PaintWorker, ADeliveryOfAnEarlierBuildIsDropped) {
+    const ScreenDepth depth(8);
+    auto viewer = MakeViewer(300, 200);
+    THoldDeliveries hold;
+    viewer->installEventFilter(&hold);
+    hold.holding = true;
+    viewer->SetPixelGraphic(PatternPicture(150, 100));
+    viewer->viewport()->repaint();
+    ASSERT_TRUE(WaitFor([&] { return hold.held != 0; }));
+    const std::uint64_t earlier = hold.held;
+    viewer->SetPixelGraphic(PatternPicture(120, 90));
+    viewer->viewport()->repaint();
+    ASSERT_TRUE(WaitFor([&] { return hold.held != earlier; }));
+    const std::uint64_t live = hold.held;
+    hold.holding = false;
+    const auto copy = [](int width) {
+        auto picture = std::make_unique<TPixelGraphic>();
+        picture->SetSize(width, 3, DepthClass::Bits8);
+        return picture;
+    };
+    QCoreApplication::postEvent(viewer.get(), new TPaintReadyEvent(earlier, copy(7)));
+    QCoreApplication::sendPostedEvents(viewer.get());
+    EXPECT_EQ(viewer->PaintPixelGraphic(), nullptr);
+    QCoreApplication::postEvent(viewer.get(), new TPaintReadyEvent(live, copy(9)));
+    QCoreApplication::sendPostedEvents(viewer.get());
+    ASSERT_NE(viewer->PaintPixelGraphic(), nullptr);
+    EXPECT_EQ(viewer->PaintPixelGraphic()->GetWidth(), 9);
+}
+
 TEST(PaintWorker, ProgressDrawsTheClocksOverTheKeptCopy) {
     const ScreenDepth depth(8);
     const QColor line(255, 0, 255);

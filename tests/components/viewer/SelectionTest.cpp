@@ -150,6 +150,43 @@ TEST_F(Mouse, DragBeyondAnEdgeScrollsTowardsThePointer) {
     }
 }
 
+// The box's click is a left press and release on the box, the viewer's one beside the box
+// within the viewer; a double click is the left button's.
+TEST_F(Mouse, ClicksAreTheLeftButtonsWhereItWasPressed) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // 'd' a double click
+        std::string events;
+    };
+    const Case cases[] = {
+        {"left click", {{'p', L, 10, 10}, {'r', L, 10, 10}}, "click "},
+        {"right click", {{'p', R, 10, 10}, {'r', R, 10, 10}}, ""},
+        {"released beside the box", {{'p', L, 10, 10}, {'m', N, 150, 120}, {'r', L, 150, 120}}, ""},
+        {"left double click", {{'d', L, 10, 10}}, "click dbl click "},
+        {"right double click", {{'d', R, 10, 10}}, ""},
+        {"left click beside the box", {{'p', L, 150, 120}, {'r', L, 150, 120}}, "viewer-click "},
+        {"released beyond the viewer", {{'p', L, 150, 120}, {'m', N, 190, 400}, {'r', L, 190, 400}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto viewer = MakeViewer(200, 150);
+        viewer->SetPixelGraphic(PatternPicture(100, 80));
+        std::string events;
+        viewer->SetPicBoxOnClick([&](void*) { events += "click "; });
+        viewer->SetPicBoxOnDblClick([&](void*) { events += "dbl "; });
+        viewer->OnClick = [&](void*) { events += "viewer-click "; };
+        QApplication::processEvents();
+        for (const Step& s : c.steps) {
+            if (s.what == 'd')
+                QTest::mouseDClick(viewer->window()->windowHandle(), s.button, {},
+                                   viewer->viewport()->mapTo(viewer->window(), QPoint(s.x, s.y)));
+            else
+                Send(*viewer, s);
+        }
+        EXPECT_EQ(events, c.events);
+    }
+}
+
 TEST_F(Mouse, BoxHandsMouseUpToTheUserFirstAndTheRestToTheViewerFirst) {
     auto viewer = MakeViewer(200, 150);
     viewer->SetPixelGraphic(PatternPicture(100, 80));

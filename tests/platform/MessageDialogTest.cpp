@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +73,14 @@ TEST_P(MessageFormTest, TitleButtonsAndTheirRolesFollowTheLanguage) {
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text().toStdString(), "Text &\nmore\nlast");  // CR and CR LF: one line break each
     EXPECT_EQ(form->findChild<QLabel*>("Image") != nullptr, c.kind != TMsgDlgType::mtCustom);
+    // The icon of the kind: warning, error, information or question.
+    if (const auto* image = form->findChild<QLabel*>("Image")) {
+        const QStyle::StandardPixmap icon = c.kind == TMsgDlgType::mtWarning       ? QStyle::SP_MessageBoxWarning
+                                            : c.kind == TMsgDlgType::mtError       ? QStyle::SP_MessageBoxCritical
+                                            : c.kind == TMsgDlgType::mtInformation ? QStyle::SP_MessageBoxInformation
+                                                                                   : QStyle::SP_MessageBoxQuestion;
+        EXPECT_EQ(image->pixmap().toImage(), form->style()->standardIcon(icon, nullptr, form.get()).pixmap(32, 32).toImage());
+    }
 }
 
 using B = TMsgDlgBtn;

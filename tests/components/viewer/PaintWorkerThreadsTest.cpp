@@ -430,6 +430,15 @@ struct THoldDeliveries : QObject {
         held = static_cast<TPaintReadyEvent*>(event)->Build;
         return true;
     }
+    // The build a new picture of the viewer starts, once its delivery is held.
+    std::uint64_t HoldBuildOf(TPGImage& viewer, std::unique_ptr<TPixelGraphic> picture) {
+        const std::uint64_t before = held;
+        holding = true;
+        viewer.SetPixelGraphic(std::move(picture));
+        viewer.viewport()->repaint();
+        EXPECT_TRUE(WaitFor([&] { return held != before; }));
+        return held;
+    }
 };
 
 // A copy that arrives for a build the viewer has since replaced is dropped; the live build's
@@ -439,15 +448,9 @@ TEST(PaintWorker, ADeliveryOfAnEarlierBuildIsDropped) {
     auto viewer = MakeViewer(300, 200);
     THoldDeliveries hold;
     viewer->installEventFilter(&hold);
-    hold.holding = true;
-    viewer->SetPixelGraphic(PatternPicture(150, 100));
-    viewer->viewport()->repaint();
-    ASSERT_TRUE(WaitFor([&] { return hold.held != 0; }));
-    const std::uint64_t earlier = hold.held;
-    viewer->SetPixelGraphic(PatternPicture(120, 90));
-    viewer->viewport()->repaint();
-    ASSERT_TRUE(WaitFor([&] { return hold.held != earlier; }));
-    const std::uint64_t live = hold.held;
+    const std::uint64_t earlier = hold.HoldBuildOf(*viewer, PatternPicture(150, 100));
+    const std::uint64_t live = hold.HoldBuildOf(*viewer, PatternPicture(120, 90));
+    ASSERT_NE(live, earlier);
     hold.holding = false;
     const auto copy = [](int width) {
         auto picture = std::make_unique<TPixelGraphic>();
@@ -477,10 +480,7 @@ TEST(PaintWorker, ProgressDrawsTheClocksOverTheKeptCopy) {
     }));
     THoldDeliveries hold;
     viewer->installEventFilter(&hold);
-    hold.holding = true;
-    viewer->SetPixelGraphic(PatternPicture(150, 100));
-    viewer->viewport()->repaint();
-    ASSERT_TRUE(WaitFor([&] { return hold.held != 0; }));
+    ASSERT_NE(hold.HoldBuildOf(*viewer, PatternPicture(150, 100)), 0u);
     // Half of phase 2, as the build reports it: the minute hand points down.
     QCoreApplication::postEvent(viewer.get(), new TPaintProgressEvent(hold.held, 2, 50));
     const QImage shown = Shown(*viewer);

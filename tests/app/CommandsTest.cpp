@@ -470,6 +470,19 @@ TEST_F(Commands, TheIndividualPaletteComesFromAnyPictureWithOneTo256Entries) {
     dialog->Choice.clear();
     form.PaletteOpenMainMenuItemClick();
     EXPECT_EQ(IndividualPalette->GetPaletteCount(), 16);
+
+    // One colour is a palette too.
+    auto one = std::make_unique<TPixelGraphic>();
+    one->SetSize(2, 2, DepthClass::Bits1);
+    one->SetPaletteCount(1);
+    one->SetPaletteEntry(0, MakeRGB(51, 102, 153));
+    dialog->Choice = QString::fromStdString(Saved(folder, "one.bmp", std::move(one)));
+    QString refused;
+    AnswerNextMessage(refused);
+    form.PaletteOpenMainMenuItemClick();
+    EXPECT_EQ(refused, "");
+    ASSERT_EQ(IndividualPalette->GetPaletteCount(), 1);
+    EXPECT_EQ(IndividualPalette->GetPaletteEntry(0), MakeRGB(51, 102, 153));
 }
 
 TEST_F(Commands, CommandsRunInTheMiddleOfAComputation) {

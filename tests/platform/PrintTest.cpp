@@ -131,9 +131,20 @@ TEST_F(PdfPrint, CancelledDialogPrintsNothing) {
 }
 
 TEST_F(PdfPrint, EmptyPicturePrintsNothing) {
-    picture.SetSize(0, 3, DepthClass::Bits24);
+    for (const QSize size : {QSize(0, 3), QSize(3, 0)}) {
+        picture.SetSize(size.width(), size.height(), DepthClass::Bits24);
+        Print(picture, printer, false, true, nullptr);
+        EXPECT_FALSE(QFile::exists(PdfPath())) << size.width() << " x " << size.height();
+    }
+}
+
+// A square picture leaves the orientation as the printer has it.
+TEST_F(PdfPrint, AutoOrientationLeavesASquarePictureOnThePrintersPage) {
+    printer.setPageOrientation(QPageLayout::Landscape);
+    picture.SetSize(3, 3, DepthClass::Bits24);
     Print(picture, printer, false, true, nullptr);
-    EXPECT_FALSE(QFile::exists(PdfPath()));
+    EXPECT_EQ(Rendered().size(), QSize(660, 480));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 TEST_F(PdfPrint, JobThatCannotStartOrCannotWriteItsFileRaisesAndRestoresTheOrientation) {

@@ -13,6 +13,7 @@
 #include "app/Settings.h"
 #include "app/SizeConversion.h"
 #include "engine/core/Settings.h"
+#include "platform/FilePath.h"
 #include "platform/Language.h"
 
 namespace varnelo {
@@ -291,7 +292,12 @@ struct TReader {
         setting = ReadPositive(store, name, setting, rule.Max);
     }
     void operator()(const char* name, TRGB& setting, TColor) const { setting = ReadColor(store, name, setting); }
-    void operator()(const char* name, QString& setting, TFolder) const { setting = ReadString(store, name, setting); }
+    // Stored bytes are a folder only in the form that writing gives, bytes that are no UTF-8.
+    void operator()(const char* name, QString& setting, TFolder) const {
+        const QVariant value = store.value(name);
+        const bool bytes = value.typeId() == QMetaType::QByteArray && !QByteArrayView(value.toByteArray()).isValidUtf8();
+        setting = bytes ? FileNameFromBytes(value.toByteArray()) : ReadString(store, name, setting);
+    }
 };
 
 // The setting into the store.
@@ -306,7 +312,15 @@ struct TWriter {
     void operator()(const char* name, long double setting, TPercentOf) const { WriteFloat(store, name, setting); }
     void operator()(const char* name, long double setting, TPositive) const { WriteFloat(store, name, setting); }
     void operator()(const char* name, TRGB setting, TColor) const { WriteInteger(store, name, setting); }
-    void operator()(const char* name, const QString& setting, TFolder) const { store.setValue(name, setting); }
+    // A folder in UTF-8 is text; one named in bytes that are no UTF-8, which the file's text
+    // can't hold, is stored as those bytes.
+    void operator()(const char* name, const QString& setting, TFolder) const {
+        const QByteArray bytes = FileNameBytes(setting);
+        if (QString::fromUtf8(bytes) == setting)
+            store.setValue(name, setting);
+        else
+            store.setValue(name, bytes);
+    }
 };
 
 }  // namespace

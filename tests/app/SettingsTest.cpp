@@ -20,6 +20,7 @@
 #include "app/SettingsStore.h"
 #include "engine/color/StandardPalettes.h"
 #include "engine/core/Settings.h"
+#include "platform/FilePath.h"
 #include "platform/Language.h"
 #include "platform/Screen.h"
 #include "tests/TempFolder.h"
@@ -329,6 +330,24 @@ TEST_F(SettingsTest, RoundTripThroughTheUsersFile) {
     EXPECT_EQ(AppSettings.MemWarning, 1024);
     ASSERT_EQ(IndividualPalette->GetPaletteCount(), 16);
     EXPECT_EQ(IndividualPalette->GetPaletteEntry(15), static_cast<TRGB>(15 * 0x010203));
+    QFile::remove(UserFile());
+}
+
+// A folder named in bytes that are no UTF-8 comes back byte for byte at the next start;
+// a folder in UTF-8 is stored as plain text.
+TEST_F(SettingsTest, AFolderNamedInBytesThatAreNoUTF8ComesBack) {
+    const QByteArray latin1 = "/pictures/Ordner-\xE4\xFF";
+    AppSettings.OpenDir = FileNameFromBytes(latin1);
+    AppSettings.SaveDir = QString::fromUtf8("/pictures/Ordner-\xC3\xA4");
+    ASSERT_TRUE(SaveSettings());
+    const QByteArray text = ReadText(UserFile());
+    EXPECT_TRUE(text.contains("SaveDir=/pictures/Ordner-\xC3\xA4\n"));
+    // As a next start reads it: from the file, not from what Qt kept of the writing.
+    WriteText(UserFile(), text + "; read again\n");
+    AppSettings.OpenDir = AppSettings.SaveDir = "";
+    LoadSettings();
+    EXPECT_EQ(FileNameBytes(AppSettings.OpenDir), latin1);
+    EXPECT_EQ(AppSettings.SaveDir, QString::fromUtf8("/pictures/Ordner-\xC3\xA4"));
     QFile::remove(UserFile());
 }
 

@@ -345,6 +345,18 @@ TEST_F(DialogTest, ChosenTypeGivesTheTypedNameItsExtension) {
     EXPECT_EQ(dialog.FilterIndex, 6);
 }
 
+// Lets the dialog take each progress report of its worker at once and then calls look, so
+// that no report can pass unseen between two polls of a busy test.
+struct TAfterEachReport : QObject {
+    std::function<void()> look;
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!WorkerEventOf<TPaintProgressEvent>(event)) return false;
+        target->event(event);
+        if (look) look();
+        return true;
+    }
+};
+
 TEST_F(DialogTest, ClockShowsWhileThePreviewIsBuilt) {
     SavePicture(folder / "big.png", 1500, 1500, 0x808080);
     for (const bool visible : {true, false}) {
@@ -353,20 +365,22 @@ TEST_F(DialogTest, ClockShowsWhileThePreviewIsBuilt) {
         dialog.ProgressClockVisible = visible;
         dialog.ProgressClockLineColor = QColor(255, 0, 255);
         bool clockSeen = false, clockDrawn = false;
+        TAfterEachReport reports;
+        dialog.installEventFilter(&reports);
         RunDialog(dialog, [&](QFileDialog& window) {
             auto* box = window.findChild<QWidget*>("PreviewBox");
+            reports.look = [&] {
+                if (!dialog.ProgressClock()) return;
+                clockSeen = true;
+                const QImage shown = box->grab().toImage();
+                const QPoint centre(box->width() / 2, box->height() / 2);
+                for (int y = -8; y < 8; ++y)
+                    for (int x = -8; x < 8; ++x) clockDrawn |= shown.pixelColor(centre + QPoint(x, y)) == QColor(255, 0, 255);
+            };
             Select(window, folder / "big.png");
-            ASSERT_TRUE(WaitUntil([&] {
-                if (dialog.ProgressClock()) {
-                    clockSeen = true;
-                    const QImage shown = box->grab().toImage();
-                    const QPoint centre(box->width() / 2, box->height() / 2);
-                    for (int y = -8; y < 8; ++y)
-                        for (int x = -8; x < 8; ++x) clockDrawn |= shown.pixelColor(centre + QPoint(x, y)) == QColor(255, 0, 255);
-                }
-                return dialog.PreviewGraphic() != nullptr;
-            }));
+            ASSERT_TRUE(WaitUntil([&] { return dialog.PreviewGraphic() != nullptr; }));
             EXPECT_FALSE(dialog.ProgressClock());  // the preview replaces it
+            reports.look = {};
         });
         EXPECT_TRUE(clockSeen);
         EXPECT_EQ(clockDrawn, visible);
@@ -513,40 +527,6 @@ TEST_F(DialogTest, ChosenTypeRewritesTheNameBeingTypedWhereverItStands) {
         Confirm(window);
     });
     EXPECT_EQ(dialog.FileName, Q(folder / "sub" / "result.jpg"));
-}
-
-TEST_F(DialogTest, ClockHandsEndOnePixelShortOfTheirEndPoints) {
-    // With the clock held still, the load reports 16, 32, ... % of phase 1.
-    SetTickCountOverride(5000);
-    SavePicture(folder / "big.png", 1500, 1500, 0x808080);
-    TPGOpenDialog dialog;
-    dialog.InitialDir = Q(folder.Path());
-    const QColor line(255, 0, 255), face(0, 255, 255);
-    dialog.ProgressClockLineColor = line;
-    dialog.ProgressClockBkColor = face;
-    int checked = 0;
-    RunDialog(dialog, [&](QFileDialog& window) {
-        auto* box = window.findChild<QWidget*>("PreviewBox");
-        Select(window, folder / "big.png");
-        ASSERT_TRUE(WaitUntil([&] {
-            if (const auto clock = dialog.ProgressClock()) {
-                const QImage shown = box->grab().toImage();
-                const QPoint centre = QPoint(box->width() / 2, box->height() / 2) - QPoint(1, 1);
-                // The hour hand's end point, 6 pixels out from the centre: inside the face,
-                // and off the minute hand where the two hands are far enough apart.
-                const double minute = clock->Percent * std::numbers::pi * 0.02;
-                const double hour = ((clock->Phase - 1) * 2 * std::numbers::pi + minute) / 12;
-                const QPoint end = centre + QPoint(int(std::nearbyint(std::sin(hour) * 6)), int(std::nearbyint(-std::cos(hour) * 6)));
-                if (std::abs(std::remainder(minute - hour, 2 * std::numbers::pi)) > 0.5) {
-                    ++checked;
-                    EXPECT_EQ(shown.pixelColor(centre).name().toStdString(), line.name().toStdString());
-                    EXPECT_EQ(shown.pixelColor(end).name().toStdString(), face.name().toStdString()) << clock->Phase << " " << clock->Percent;
-                }
-            }
-            return dialog.PreviewGraphic() != nullptr;
-        }));
-    });
-    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

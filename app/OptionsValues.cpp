@@ -11,29 +11,17 @@ namespace varnelo {
 
 namespace {
 
-struct TIntegerRange {
-    int Min;
-    int Max;
-    bool Contains(int value) const { return value >= Min && value <= Max; }
-};
-
-constexpr TIntegerRange QualityRange{0, 100};
-constexpr TIntegerRange FrameRange{2, 1000};
-constexpr TIntegerRange MemRange{1, 1024};
-constexpr TIntegerRange OptPalRange{2, 256};
 constexpr int SysColorsMinimum = 17;
-constexpr long double GammaMaximum = 10.0L;
-
-bool GammaInRange(long double gamma) { return gamma > 0.0L && gamma <= GammaMaximum; }
 
 // A value that failed the take-over: the text as it stood and what it should be.
-[[noreturn]] void RaiseBadValue(const QString& text, TText what) {
-    throw std::runtime_error(QStringLiteral("'%1': %2").arg(text, UiText(what)).toStdString());
+[[noreturn]] void RaiseBadValue(const QString& text, const QString& what) {
+    throw std::runtime_error(QStringLiteral("'%1': %2").arg(text, what).toStdString());
 }
 
-int CheckedInteger(const QString& text, TIntegerRange range, TText what) {
+// what names the range's ends as %1 and %2.
+int CheckedInteger(const QString& text, TIntRange range, TText what) {
     const std::optional<int> value = OptionInteger(text);
-    if (!value || !range.Contains(*value)) RaiseBadValue(text, what);
+    if (!value || !range.Contains(*value)) RaiseBadValue(text, UiText(what).arg(range.Min).arg(range.Max));
     return *value;
 }
 
@@ -51,9 +39,11 @@ TOptionsValidity ValidateOptions(const TOptionsTexts& texts, bool haveResult, co
     TOptionsValidity validity;
     // Each step reads its numbers anew; the first text that is no number ends them all.
     const auto ok = [&]() -> std::optional<bool> {
-        const std::pair<const QString*, TIntegerRange> integers[] = {
-            {&texts.JPEGQuality, QualityRange}, {&texts.FrameWidth, FrameRange},
-            {&texts.MemWarning, MemRange},      {&texts.OptPalSize, OptPalRange}};
+        const std::pair<const QString*, TIntRange> integers[] = {
+            {&texts.JPEGQuality, JPEGQualityRange},
+            {&texts.FrameWidth, BorderWidthRange},
+            {&texts.MemWarning, MemWarningRange},
+            {&texts.OptPalSize, OptimizedPaletteSizeRange}};
         for (const auto& [text, range] : integers) {
             const std::optional<int> value = OptionInteger(*text);
             if (!value) return std::nullopt;
@@ -61,18 +51,18 @@ TOptionsValidity ValidateOptions(const TOptionsTexts& texts, bool haveResult, co
         }
         const std::optional<long double> gamma = OptionFloat(texts.ScreenGamma, locale);
         if (!gamma) return std::nullopt;
-        return GammaInRange(*gamma);
+        return ScreenGammaRange.Contains(*gamma);
     }();
     if (!ok) return validity;
     validity.OK = *ok;
 
     const std::optional<int> quality = OptionInteger(texts.JPEGQuality);
     if (!quality) return validity;
-    validity.Test = QualityRange.Contains(*quality) && haveResult;
+    validity.Test = JPEGQualityRange.Contains(*quality) && haveResult;
 
     const std::optional<int> size = OptionInteger(texts.OptPalSize);
     if (!size) return validity;
-    validity.SysColors = *size >= SysColorsMinimum && *size <= OptPalRange.Max;
+    validity.SysColors = *size >= SysColorsMinimum && *size <= OptimizedPaletteSizeRange.Max;
     return validity;
 }
 
@@ -80,24 +70,25 @@ namespace {
 
 // Each of the dialog's values beside the setting it stands for, the one list that both the
 // filling and the take-over go through: first the edits' texts with their ranges and what a
-// message says they must be, in the order the take-over checks them, then the choices.
+// message says they must be (the range's ends as %1 and %2, the gamma's largest value as %1),
+// in the order the take-over checks them, then the choices.
 template <class TValues, class TVisit>
 void ForEachOption(TValues& values, TVisit&& visit) {
-    visit(values.Texts.OptPalSize, AppSettings.OptimizedPaletteSize, OptPalRange,
-          TText{.de = "die Palettengröße muss eine ganze Zahl von 2 bis 256 sein",
-                .en = "the palette size must be a whole number from 2 to 256"});
-    visit(values.Texts.JPEGQuality, JPEGCompQuality, QualityRange,
-          TText{.de = "die JPEG-Qualität muss eine ganze Zahl von 0 bis 100 sein",
-                .en = "the JPEG quality must be a whole number from 0 to 100"});
-    visit(values.Texts.ScreenGamma, ScreenGamma,
-          TText{.de = "das Bildschirm-Gamma muss eine Zahl über 0 bis 10 sein",
-                .en = "the screen gamma must be a number above 0 up to 10"});
-    visit(values.Texts.FrameWidth, AppSettings.BorderWidth, FrameRange,
-          TText{.de = "die Rahmenbreite muss eine ganze Zahl von 2 bis 1000 sein",
-                .en = "the frame width must be a whole number from 2 to 1000"});
-    visit(values.Texts.MemWarning, AppSettings.MemWarning, MemRange,
-          TText{.de = "die Speicher-Warnung muss eine ganze Zahl von 1 bis 1024 sein",
-                .en = "the memory warning must be a whole number from 1 to 1024"});
+    visit(values.Texts.OptPalSize, AppSettings.OptimizedPaletteSize, OptimizedPaletteSizeRange,
+          TText{.de = "die Palettengröße muss eine ganze Zahl von %1 bis %2 sein",
+                .en = "the palette size must be a whole number from %1 to %2"});
+    visit(values.Texts.JPEGQuality, JPEGCompQuality, JPEGQualityRange,
+          TText{.de = "die JPEG-Qualität muss eine ganze Zahl von %1 bis %2 sein",
+                .en = "the JPEG quality must be a whole number from %1 to %2"});
+    visit(values.Texts.ScreenGamma, ScreenGamma, ScreenGammaRange,
+          TText{.de = "das Bildschirm-Gamma muss eine Zahl über 0 bis %1 sein",
+                .en = "the screen gamma must be a number above 0 up to %1"});
+    visit(values.Texts.FrameWidth, AppSettings.BorderWidth, BorderWidthRange,
+          TText{.de = "die Rahmenbreite muss eine ganze Zahl von %1 bis %2 sein",
+                .en = "the frame width must be a whole number from %1 to %2"});
+    visit(values.Texts.MemWarning, AppSettings.MemWarning, MemWarningRange,
+          TText{.de = "die Speicher-Warnung muss eine ganze Zahl von %1 bis %2 sein",
+                .en = "the memory warning must be a whole number from %1 to %2"});
     visit(values.OptimizedPaletteIncludeSys, AppSettings.OptimizedPaletteIncludeSys);
     visit(values.FastUnknownPalette, AppSettings.FastUnknownPalette);
     visit(values.JPEGCompMethod, JPEGCompMethod);
@@ -108,9 +99,9 @@ void ForEachOption(TValues& values, TVisit&& visit) {
     visit(values.BorderColor, AppSettings.BorderColor);
 }
 
-long double CheckedGamma(const QString& text, const QLocale& locale, TText rule) {
+long double CheckedGamma(const QString& text, const QLocale& locale, TPositiveRange range, TText rule) {
     const std::optional<long double> gamma = OptionFloat(text, locale);
-    if (!gamma || !GammaInRange(*gamma)) RaiseBadValue(text, rule);
+    if (!gamma || !range.Contains(*gamma)) RaiseBadValue(text, UiText(rule).arg(FloatToText(range.Max, locale)));
     return *gamma;
 }
 
@@ -118,10 +109,12 @@ long double CheckedGamma(const QString& text, const QLocale& locale, TText rule)
 struct TFill {
     const QLocale& locale;
     template <class TInteger>
-    void operator()(QString& text, const TInteger& setting, TIntegerRange, TText) const {
+    void operator()(QString& text, const TInteger& setting, TIntRange, TText) const {
         text = QString::number(setting);
     }
-    void operator()(QString& text, long double setting, TText) const { text = FloatToText(setting, locale); }
+    void operator()(QString& text, long double setting, TPositiveRange, TText) const {
+        text = FloatToText(setting, locale);
+    }
     template <class TValue, class TSetting>
     void operator()(TValue& value, const TSetting& setting) const {
         value = setting;
@@ -132,10 +125,12 @@ struct TFill {
 struct TCheck {
     const QLocale& locale;
     template <class TInteger>
-    void operator()(const QString& text, const TInteger&, TIntegerRange range, TText rule) const {
+    void operator()(const QString& text, const TInteger&, TIntRange range, TText rule) const {
         CheckedInteger(text, range, rule);
     }
-    void operator()(const QString& text, long double, TText rule) const { CheckedGamma(text, locale, rule); }
+    void operator()(const QString& text, long double, TPositiveRange range, TText rule) const {
+        CheckedGamma(text, locale, range, rule);
+    }
     template <class TValue, class TSetting>
     void operator()(const TValue&, const TSetting&) const {}
 };
@@ -145,11 +140,11 @@ struct TCheck {
 struct TTake {
     const QLocale& locale;
     template <class TInteger>
-    void operator()(const QString& text, TInteger& setting, TIntegerRange range, TText rule) const {
+    void operator()(const QString& text, TInteger& setting, TIntRange range, TText rule) const {
         setting = static_cast<TInteger>(CheckedInteger(text, range, rule));
     }
-    void operator()(const QString& text, long double& setting, TText rule) const {
-        setting = CheckedGamma(text, locale, rule);
+    void operator()(const QString& text, long double& setting, TPositiveRange range, TText rule) const {
+        setting = CheckedGamma(text, locale, range, rule);
     }
     template <class TSetting>
     void operator()(const std::optional<TSetting>& value, TSetting& setting) const {

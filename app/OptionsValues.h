@@ -28,9 +28,9 @@ struct TOptionsValidity {
     friend bool operator==(const TOptionsValidity&, const TOptionsValidity&) = default;
 };
 
-// The checks in their order: quality 0..100, frame 2..1000, memory 1..1024, palette
-// 2..256, gamma above 0 up to 10 (OK stops at the first that fails); then quality and a
-// result for the test; then a palette of 17 or more for the system colours. A text that is
+// The checks in their order, each in the setting's range (Settings.h): quality, frame,
+// memory, palette, gamma (OK stops at the first that fails); then quality and a result for
+// the test; then a palette of 17 or more for the system colours. A text that is
 // no number ends the checks there, leaving what is not yet decided false. Blanks around a
 // number are ignored; the gamma takes the locale's decimal separator.
 TOptionsValidity ValidateOptions(const TOptionsTexts& texts, bool haveResult, const QLocale& locale = QLocale());

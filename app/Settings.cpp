@@ -60,8 +60,6 @@ void SetDefaultSettings() {
 
 QString ExeDirFileName(const QString& fileName) { return ExeDir() + QFileInfo(fileName).fileName(); }
 
-int IntMax(int a, int b) { return a > b ? a : b; }
-
 QString MakeTempFileName() {
     // Qt gives no folder at all for a TMPDIR that does not exist.
     const QString folder = QDir::tempPath();

@@ -58,6 +58,26 @@ struct TAppSettings : TRunSettings {
     int MemWarning = 8;  // MB
 };
 
+// Whole numbers from Min to Max, both included.
+struct TIntRange {
+    int Min;
+    int Max;
+    constexpr bool Contains(int value) const { return value >= Min && value <= Max; }
+};
+// Numbers above 0 up to Max, included.
+struct TPositiveRange {
+    long double Max;
+    constexpr bool Contains(long double value) const { return value > 0.0L && value <= Max; }
+};
+
+// What these settings may hold, for the store that reads them and the options dialog that
+// edits them alike.
+inline constexpr TIntRange BorderWidthRange{2, 1000};  // pixels
+inline constexpr TIntRange MemWarningRange{1, 1024};   // MB
+inline constexpr TIntRange OptimizedPaletteSizeRange{2, 256};
+inline constexpr TIntRange JPEGQualityRange{0, 100};
+inline constexpr TPositiveRange ScreenGammaRange{10.0L};
+
 // The settings of this run of the program; the windows read and change them directly.
 inline TAppSettings AppSettings;
 // Only its palette is used; an empty 8-bit picture with the 216 special colours at start.
@@ -86,7 +106,6 @@ void SetDefaultSettings();
 // The folder of the running executable with a trailing "/", followed by the file-name part
 // of fileName.
 QString ExeDirFileName(const QString& fileName);
-int IntMax(int a, int b);
 // Creates a new, empty file named VNL… in the temporary folder, exclusively, and gives its
 // full name. Whoever writes it must open it without creating it anew. Raises when no file
 // can be made.

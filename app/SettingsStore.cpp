@@ -27,27 +27,26 @@ std::optional<std::string> StoredText(const QVariant& value) {
     return value.toString().trimmed().toStdString();
 }
 
-int ReadInteger(const QSettings& store, const char* name, int current, int min, int max) {
+int ReadInteger(const QSettings& store, const char* name, int current, TIntRange range) {
     const auto value = StoredInteger(store.value(name));
-    return value && *value >= min && *value <= max ? *value : current;
+    return value && range.Contains(*value) ? *value : current;
 }
 
 // One-byte settings keep the low byte of their integer.
-std::uint8_t ReadByte(const QSettings& store, const char* name, std::uint8_t current, int max) {
+std::uint8_t ReadByte(const QSettings& store, const char* name, std::uint8_t current, TIntRange range) {
     const auto value = StoredInteger(store.value(name));
     if (!value) return current;
     const auto low = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*value) & 0xFF);
-    return low <= max ? low : current;
+    return range.Contains(low) ? low : current;
 }
 
 bool ReadBoolean(const QSettings& store, const char* name, bool current) {
     return StoredBoolean(store.value(name)).value_or(current);
 }
 
-// A number above 0 and at most max.
-long double ReadPositive(const QSettings& store, const char* name, long double current, double max) {
+long double ReadPositive(const QSettings& store, const char* name, long double current, TPositiveRange range) {
     const auto value = StoredFloat(store.value(name));
-    return value && *value > 0.0 && *value <= max ? *value : current;
+    return value && range.Contains(*value) ? *value : current;
 }
 
 // A percentage of the result's size: 0 or above (a run whose result rounds to no pixels
@@ -221,22 +220,15 @@ QString FloatText(double value) {
 
 namespace {
 
-// How a setting is stored: a whole number in a range, a byte up to a largest value (an
+// How a setting is stored: a whole number in a range (TIntRange), a byte in a range (an
 // enumeration among them), a yes/no, a size percentage, a number above 0 up to a largest
-// value, a colour, a folder.
-struct TWhole {
-    int Min;
-    int Max;
-};
+// value (TPositiveRange), a colour, a folder.
 struct TByte {
-    int Max;
+    TIntRange Range;
 };
 struct TYesNo {};
 struct TPercentOf {
     TAxis Axis;
-};
-struct TPositive {
-    double Max;
 };
 struct TColor {};
 struct TFolder {};
@@ -245,51 +237,51 @@ struct TFolder {};
 // through (the individual palette follows them).
 template <class TVisit>
 void ForEachStored(TVisit&& visit) {
-    visit("Selection", AppSettings.PaletteSelection, TByte{PaletteTableSize - 1});
-    visit("Language", Language, TWhole{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
-    visit("OptimizedPaletteSize", AppSettings.OptimizedPaletteSize, TWhole{2, 256});
+    visit("Selection", AppSettings.PaletteSelection, TByte{{0, PaletteTableSize - 1}});
+    visit("Language", Language, TIntRange{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+    visit("OptimizedPaletteSize", AppSettings.OptimizedPaletteSize, OptimizedPaletteSizeRange);
     visit("OptimizedPaletteIncludeSys", AppSettings.OptimizedPaletteIncludeSys, TYesNo{});
-    visit("StretchMode", AppSettings.StretchMode, TByte{2});
-    visit("Sharpen", AppSettings.Sharpen, TWhole{0, 100});
+    visit("StretchMode", AppSettings.StretchMode, TByte{{0, 2}});
+    visit("Sharpen", AppSettings.Sharpen, TIntRange{0, 100});
     visit("KeepAspectRatio", AppSettings.KeepAspectRatio, TYesNo{});
     visit("RGBWeighting", AppSettings.RGBWeighting, TYesNo{});
     visit("Dithering", AppSettings.Dithering, TYesNo{});
     visit("WidthPercent", AppSettings.WidthPercent, TPercentOf{TAxis::Width});
     visit("HeightPercent", AppSettings.HeightPercent, TPercentOf{TAxis::Height});
-    visit("JPEGCompMethod", JPEGCompMethod, TByte{2});
-    visit("JPEGCompQuality", JPEGCompQuality, TByte{100});
-    visit("JPEGDecompMethod", JPEGDecompMethod, TByte{2});
+    visit("JPEGCompMethod", JPEGCompMethod, TByte{{0, 2}});
+    visit("JPEGCompQuality", JPEGCompQuality, TByte{JPEGQualityRange});
+    visit("JPEGDecompMethod", JPEGDecompMethod, TByte{{0, 2}});
     visit("PXMWriteBinary", PXMWriteBinary, TYesNo{});
     visit("GammaCorrectionOnRead", GammaCorrectionOnRead, TYesNo{});
     visit("PNGWriteGamma", PNGWriteGamma, TYesNo{});
-    visit("ScreenGamma", ScreenGamma, TPositive{10.0});
+    visit("ScreenGamma", ScreenGamma, ScreenGammaRange);
     visit("FastUnknownPalette", AppSettings.FastUnknownPalette, TYesNo{});
     visit("DoBorder", AppSettings.DoBorder, TYesNo{});
-    visit("BorderWidth", AppSettings.BorderWidth, TWhole{2, 1000});
+    visit("BorderWidth", AppSettings.BorderWidth, BorderWidthRange);
     visit("BorderColor", AppSettings.BorderColor, TColor{});
     visit("BorderEllipse", AppSettings.BorderEllipse, TYesNo{});
     visit("MinimizeInterference", AppSettings.MinimizeInterference, TYesNo{});
     visit("OpenDir", AppSettings.OpenDir, TFolder{});
     visit("SaveDir", AppSettings.SaveDir, TFolder{});
-    visit("MemWarning", AppSettings.MemWarning, TWhole{1, 1024});
+    visit("MemWarning", AppSettings.MemWarning, MemWarningRange);
 }
 
 // A stored value over the setting, where it is there and of its kind.
 struct TReader {
     const QSettings& store;
-    void operator()(const char* name, int& setting, TWhole rule) const {
-        setting = ReadInteger(store, name, setting, rule.Min, rule.Max);
+    void operator()(const char* name, int& setting, TIntRange range) const {
+        setting = ReadInteger(store, name, setting, range);
     }
     template <class T>
     void operator()(const char* name, T& setting, TByte rule) const {
-        setting = static_cast<T>(ReadByte(store, name, static_cast<std::uint8_t>(setting), rule.Max));
+        setting = static_cast<T>(ReadByte(store, name, static_cast<std::uint8_t>(setting), rule.Range));
     }
     void operator()(const char* name, bool& setting, TYesNo) const { setting = ReadBoolean(store, name, setting); }
     void operator()(const char* name, long double& setting, TPercentOf rule) const {
         setting = ReadPercent(store, name, setting, rule.Axis);
     }
-    void operator()(const char* name, long double& setting, TPositive rule) const {
-        setting = ReadPositive(store, name, setting, rule.Max);
+    void operator()(const char* name, long double& setting, TPositiveRange range) const {
+        setting = ReadPositive(store, name, setting, range);
     }
     void operator()(const char* name, TRGB& setting, TColor) const { setting = ReadColor(store, name, setting); }
     // Stored bytes are a folder only in the form that writing gives, bytes that are no UTF-8.
@@ -303,14 +295,14 @@ struct TReader {
 // The setting into the store.
 struct TWriter {
     QSettings& store;
-    void operator()(const char* name, int setting, TWhole) const { WriteInteger(store, name, setting); }
+    void operator()(const char* name, int setting, TIntRange) const { WriteInteger(store, name, setting); }
     template <class T>
     void operator()(const char* name, T setting, TByte) const {
         WriteInteger(store, name, static_cast<int>(setting));
     }
     void operator()(const char* name, bool setting, TYesNo) const { WriteBoolean(store, name, setting); }
     void operator()(const char* name, long double setting, TPercentOf) const { WriteFloat(store, name, setting); }
-    void operator()(const char* name, long double setting, TPositive) const { WriteFloat(store, name, setting); }
+    void operator()(const char* name, long double setting, TPositiveRange) const { WriteFloat(store, name, setting); }
     void operator()(const char* name, TRGB setting, TColor) const { WriteInteger(store, name, setting); }
     // A folder in UTF-8 is text; one named in bytes that are no UTF-8, which the file's text
     // can't hold, is stored as those bytes.

@@ -154,6 +154,39 @@ TEST_F(OptionsTest, ABadValueAnywhereTakesOverNothing) {
     }
 }
 
+// What a bad value raises names the text and the range it must be in, in the current language.
+TEST_F(OptionsTest, ABadValuesMessageNamesItsRange) {
+    struct Case {
+        QString TOptionsTexts::* field;
+        QString text;
+        int language;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&TOptionsTexts::OptPalSize, "257", LangEnglish, "'257': the palette size must be a whole number from 2 to 256"},
+        {&TOptionsTexts::JPEGQuality, "101", LangEnglish, "'101': the JPEG quality must be a whole number from 0 to 100"},
+        {&TOptionsTexts::ScreenGamma, "0", LangEnglish, "'0': the screen gamma must be a number above 0 up to 10"},
+        {&TOptionsTexts::FrameWidth, "1", LangEnglish, "'1': the frame width must be a whole number from 2 to 1000"},
+        {&TOptionsTexts::MemWarning, "0", LangEnglish, "'0': the memory warning must be a whole number from 1 to 1024"},
+        {&TOptionsTexts::FrameWidth, "1001", LangGerman, "'1001': die Rahmenbreite muss eine ganze Zahl von 2 bis 1000 sein"},
+        {&TOptionsTexts::ScreenGamma, "11", LangGerman, "'11': das Bildschirm-Gamma muss eine Zahl über 0 bis 10 sein"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Language = c.language;
+        const bool german = c.language == LangGerman;
+        TOptionsDialogValues values = Changed();
+        if (german) values.Texts.ScreenGamma = "2,2";
+        values.Texts.*c.field = c.text;
+        try {
+            TakeOverOptions(values, german ? German : English);
+            ADD_FAILURE() << "taken over";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
 TEST_F(OptionsTest, TheDialogShowsTheSettingsAndGivesThemBack) {
     ScreenGamma = 2.2L;
     JPEGCompMethod = 1;

@@ -477,8 +477,6 @@ TEST(SettingsHelpers, MakeTempFileNameCreatesNewEmptyFilesOfItsOwn) {
 TEST(SettingsHelpers, FileNamesAndHelpFolders) {
     const QString exeDir = QCoreApplication::applicationDirPath();
     EXPECT_EQ(ExeDirFileName("/some/where/VarnelE.html"), exeDir + "/VarnelE.html");
-    EXPECT_EQ(IntMax(-3, 2), 2);
-    EXPECT_EQ(IntMax(5, 5), 5);
 
     const QString cwd = QDir::currentPath();
     const std::pair<QString, QString> longNames[] = {

@@ -33,21 +33,28 @@ QString FirstLocalFile(const QMimeData* data) {
     return {};
 }
 
+// A drop of files is taken as a copy whatever the source proposes: taken as a move, the
+// source may delete the user's original. A source that does not allow copying is refused,
+// as Qt would turn the copy back into the move it proposed.
+bool TakeAsCopy(QDropEvent* event) {
+    if (FirstLocalFile(event->mimeData()).isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 }  // namespace
 
-void TVNMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
+void TVNMainForm::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }
 
-void TVNMainForm::dragMoveEvent(QDragMoveEvent* event) {
-    if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
+void TVNMainForm::dragMoveEvent(QDragMoveEvent* event) { TakeAsCopy(event); }
 
 void TVNMainForm::dropEvent(QDropEvent* event) {
-    const QString fileName = FirstLocalFile(event->mimeData());
     // The drop is over for the other program whatever the load then does.
-    event->acceptProposedAction();
-    if (!fileName.isEmpty()) Guarded([&] { LoadSource(fileName); });
+    if (TakeAsCopy(event)) Guarded([&] { LoadSource(FirstLocalFile(event->mimeData())); });
 }
 
 void TVNMainForm::SourceLoadFromClipboardBitBtnClick() {

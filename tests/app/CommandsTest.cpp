@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 
 #include "app/Pipeline.h"
@@ -172,6 +173,59 @@ TEST_F(Commands, ADropLoadsTheFirstLocalFileAndIgnoresTheOthers) {
     QDragEnterEvent none(QPoint(10, 10), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &none);
     EXPECT_FALSE(none.isAccepted());
+}
+
+// Every drop of files that the window takes is a copy, also where the source proposes a move
+// (a file manager with Shift held): taken as a move, the source would delete the original.
+// A source that allows no copy is refused, and the source picture stays as it was.
+TEST_F(Commands, ADropIsTakenAsACopyOrNotAtAll) {
+    const std::string before = Saved(folder, "before.bmp", Picture(7, 2));
+    const std::string picture = Saved(folder, "picture.bmp", Picture(5, 3));
+    const std::string text = (folder.Path() / "notes.txt").string();
+    QFile(QString::fromStdString(text)).open(QIODevice::WriteOnly);
+    const std::string subfolder = (folder.Path() / "folder").string();
+    std::filesystem::create_directory(subfolder);
+    const std::string pipe = (folder.Path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct TCase {
+        const std::string& file;
+        Qt::DropActions allowed;
+        Qt::KeyboardModifiers keys;
+        bool taken;
+        int width;  // of the source afterwards: 7 is the one before
+        std::size_t errors;
+    };
+    const TCase cases[] = {
+        {picture, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, 5, 0},
+        {text, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, 7, 1},
+        {subfolder, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, 7, 1},
+        {pipe, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true, 7, 1},
+        {picture, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::ShiftModifier, true, 5, 0},
+        {picture, Qt::MoveAction, Qt::NoModifier, false, 7, 0},
+        {picture, Qt::MoveAction | Qt::LinkAction, Qt::NoModifier, false, 7, 0},
+    };
+    for (const TCase& c : cases) {
+        const std::string name = std::filesystem::path(c.file).filename().string() + " allowing " +
+                                 std::to_string(static_cast<int>(c.allowed));
+        form.LoadSource(QString::fromStdString(before));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(c.file))});
+        const TErrorBoxCloser boxes;
+        QDragEnterEvent enter(QPoint(10, 10), c.allowed, &data, Qt::LeftButton, c.keys);
+        QDragMoveEvent move(QPoint(12, 12), c.allowed, &data, Qt::LeftButton, c.keys);
+        QDropEvent drop(QPointF(12, 12), c.allowed, &data, Qt::LeftButton, c.keys);
+        for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
+            ASSERT_EQ(event->proposedAction(), Qt::MoveAction) << name;
+            QApplication::sendEvent(&form, event);
+            EXPECT_EQ(event->isAccepted(), c.taken) << name << ", event " << event->type();
+            if (c.taken) {
+                EXPECT_EQ(event->dropAction(), Qt::CopyAction) << name << ", event " << event->type();
+            }
+        }
+        EXPECT_EQ(boxes.Shown.size(), c.errors) << name;
+        EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), c.width) << name;
+        EXPECT_TRUE(std::filesystem::exists(c.file)) << name;
+    }
 }
 
 // A file that can't be read keeps what the user has: the source, the result and the

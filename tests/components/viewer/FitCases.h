@@ -91,6 +91,18 @@ inline std::vector<FitCase> FitCases() {
         {100, 100, S::sNeverKAR, 1, true, 100, 100, 1, false, false, 150, 100},
         {500, 400, S::sNeverKAR, 1, true, 500, 400, 1, true, true, 0, 0, 58, 58},
         {0, 0, S::sAlwaysKAR, 1, true, 0, 0, 1, false, false, 200, 150},
+        // An odd free space is halved toward zero: the odd pixel stays right of and below the
+        // box. 400 - 101 = 299 gives 149, 300 - 101 = 199 gives 99; a fit of 307 leaves 93 and
+        // 46; one of 103 leaves 197 and 98; a zoomed 99 leaves 301 and 201; beside a vertical
+        // bar 384 - 101 = 283 gives 141, and the odd overflow 501 - 300 = 201 scrolls to 100.
+        {101, 101, S::sNeverKAR, 1, true, 101, 101, 1, false, false, 149, 99},
+        {101, 101, S::sShrink, 1, true, 101, 101, 1, false, false, 149, 99},
+        {101, 101, S::sShrinkKAR, 1, true, 101, 101, 1, false, false, 149, 99},
+        {131, 128, S::sAlwaysKAR, 1, true, 307, 300, 300.0L / 128, false, false, 46, 0},
+        {128, 33, S::sAlwaysKAR, 1, true, 400, 103, 400.0L / 128, false, false, 0, 98},
+        {33, 33, S::sZoomKAR, 3, true, 99, 99, 3, false, false, 150, 100},
+        {101, 501, S::sNeverKAR, 1, true, 101, 501, 1, false, true, 141, 0, 0, 100},
+        {0, 0, S::sNeverKAR, 1, true, 0, 0, 1, false, false, 200, 150, 0, 0, 401, 301},
         // A client of no extent shows the natural size.
         {30, 20, S::sAlways, 1, false, 30, 20, 1, true, true, 0, 0, 0, 0, 0, 0},
     };

@@ -14,7 +14,8 @@ FUZZ_PACKAGES=(libclang-rt-14-dev)
 BENCH_PACKAGES=(libopencv-imgproc-dev mate-backgrounds)
 
 # Installs whichever of the named packages are missing: as root, or through sudo where it runs
-# without asking; otherwise ends the script with the command to run.
+# without asking; otherwise ends the script with the command to run, which reads the package
+# lists first, as a machine whose lists are empty knows no package.
 install_packages() {
   local missing=()
   for package in "$@"; do
@@ -24,9 +25,11 @@ install_packages() {
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-      refuse_install "there is no sudo. As root, run:" "apt-get install --no-install-recommends ${missing[*]}" "${missing[@]}"
+      refuse_install "there is no sudo. As root, run:" \
+        "apt-get update && apt-get install --no-install-recommends ${missing[*]}" "${missing[@]}"
     elif ! sudo -n true 2>/dev/null; then
-      refuse_install "sudo cannot run here without asking. Run:" "sudo apt-get install --no-install-recommends ${missing[*]}" "${missing[@]}"
+      refuse_install "sudo cannot run here without asking. Run:" \
+        "sudo apt-get update && sudo apt-get install --no-install-recommends ${missing[*]}" "${missing[@]}"
     fi
     sudo=(sudo -n)
   fi

@@ -4,24 +4,31 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <sys/stat.h>
 #include <functional>
+#include <tuple>
 
+#include "app/Help.h"
 #include "app/Pipeline.h"
 #include "app/Settings.h"
 #include "app/SizeEdit.h"
 #include "app/StatusBar.h"
+#include "app/VNAboutForm.h"
 #include "app/VNMainForm.h"
 #include "components/dialogs/PreviewFileDialog.h"
 #include "components/viewer/PGImage.h"
@@ -72,8 +79,12 @@ public:
     explicit TChoosingDialog(QObject* owner) : TPGOpenDialog(owner) {}
     QString Choice;
     QString TitleShown;
+    QString FolderShown;
+    QString NameShown;
     bool Execute(QWidget*) override {
         TitleShown = Title;
+        FolderShown = InitialDir;
+        NameShown = FileName;
         FileName = Choice;
         return !Choice.isEmpty();
     }
@@ -84,7 +95,11 @@ class TNamingSaveDialog : public TPGSaveDialog {
 public:
     explicit TNamingSaveDialog(QObject* owner) : TPGSaveDialog(owner) {}
     QString Choice;
+    QString FolderShown;
+    QString NameShown;
     bool Execute(QWidget*) override {
+        FolderShown = InitialDir;
+        NameShown = FileName;
         FileName = Choice;
         return !Choice.isEmpty();
     }
@@ -116,6 +131,27 @@ std::uint32_t GamaOf(const std::string& path) {
     for (qsizetype at = 8; at + 12 <= bytes.size(); at += 12 + word(at))
         if (bytes.mid(at + 4, 4) == "gAMA") return word(at + 8);
     return 0;
+}
+
+// The same size and the same colour at every pixel, whatever the depths.
+testing::AssertionResult SameColors(TPixelGraphic& a, TPixelGraphic& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return testing::AssertionFailure() << a.GetWidth() << " x " << a.GetHeight() << " against " << b.GetWidth()
+                                           << " x " << b.GetHeight();
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetPixelColor(x, y) != b.GetPixelColor(x, y)) return testing::AssertionFailure() << "differs at " << x << ", " << y;
+    return testing::AssertionSuccess();
+}
+
+// The colour in the middle of the first page of a PDF, as pdftoppm renders it.
+QColor MiddleOfPage(const QString& pdf) {
+    const QString png = pdf + ".png";
+    QProcess render;
+    render.start("pdftoppm", {"-r", "20", "-png", "-singlefile", pdf, pdf});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0) return {};
+    const QImage page(png);
+    return page.isNull() ? QColor() : page.pixelColor(page.width() / 2, page.height() / 2);
 }
 
 class Commands : public testing::Test {
@@ -381,18 +417,169 @@ TEST_F(Commands, SaveAsFollowsTheFolderAndReadsTheExtensionInAnyCase) {
     }
 }
 
-TEST_F(Commands, CopyOfTheResultPastesBackAsTheSourceAndNoPictureKeepsTheSource) {
+// Open, from the menu and from the button: the dialog starts in the folder of the last open
+// with no name, and the chosen picture becomes the source, pixel for pixel.
+TEST_F(Commands, OpenTakesTheChosenPictureAsTheSource) {
+    auto* dialog = new TChoosingDialog(&form);
+    form.PGOpenDialog = dialog;
+    const std::string first = Saved(folder, "first.bmp", Picture(5, 3));
+    const TTempFolder elsewhere;
+    const std::string second = Saved(elsewhere, "second.png", Picture(7, 4));
+    struct TCase {
+        const char* way;
+        const std::string& file;
+        QString startedIn;
+    };
+    const TCase cases[] = {{"menu", first, "/"}, {"button", second, QString::fromStdString(folder.Path().string())}};
+    AppSettings.OpenDir = "/";
+    for (const TCase& c : cases) {
+        dialog->FileName = "left from before.bmp";
+        dialog->Choice = QString::fromStdString(c.file);
+        if (std::string(c.way) == "menu")
+            form.FileOpenMainMenuItem->trigger();
+        else
+            form.SourceOpenBitBtn->click();
+        EXPECT_EQ(dialog->FolderShown, c.startedIn) << c.way;
+        EXPECT_EQ(dialog->NameShown, "") << c.way;
+        TPixelGraphic file;
+        LoadFromFile(file, c.file);
+        EXPECT_TRUE(SameColors(*form.SourcePGImage->WaitForPixelGraphic(), file)) << c.way;
+        EXPECT_EQ(std::filesystem::path(AppSettings.OpenDir.toStdString()), std::filesystem::path(c.file).parent_path()) << c.way;
+        EXPECT_TRUE(form.ThreadStartTimer->isActive()) << c.way;
+    }
+}
+
+// Save as, from the menu and from the button, writes the result's pixels, not the source's,
+// under the chosen name; the dialog starts in the folder of the last save with no name.
+TEST_F(Commands, SaveAsWritesTheResult) {
     form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
     form.ThreadStartTimerTimer();
-    const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
-    ASSERT_NE(result, nullptr);
-    ASSERT_TRUE(form.CopyMenuItem->isEnabled()) << result->GetWidth() << "x" << result->GetHeight();
-    form.CopyMenuItem->trigger();
-    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
-    ASSERT_NE(offered, nullptr);
-    EXPECT_TRUE(offered->hasImage());
-    EXPECT_TRUE(offered->hasFormat(BmpMimeType));
-    EXPECT_TRUE(form.PasteMenuItem->isEnabled());
+    TPixelGraphic& result = *form.ResultPGImage->WaitForPixelGraphic();
+    ASSERT_EQ(result.GetWidth(), 20);
+    auto* dialog = new TNamingSaveDialog(&form);
+    form.PGSaveDialog = dialog;
+    AppSettings.SaveDir = "/";
+    const TTempFolder elsewhere;
+    struct TCase {
+        const char* way;
+        std::string file;
+        QString startedIn;
+    };
+    const TCase cases[] = {{"menu", (folder.Path() / "by menu.png").string(), "/"},
+                           {"button", (elsewhere.Path() / "by button.bmp").string(), QString::fromStdString(folder.Path().string())}};
+    for (const TCase& c : cases) {
+        dialog->FileName = "left from before.png";
+        dialog->Choice = QString::fromStdString(c.file);
+        if (std::string(c.way) == "menu")
+            form.FileSaveAsMainMenuItem->trigger();
+        else
+            form.ResultSaveToFileAsBitBtn->click();
+        EXPECT_EQ(dialog->FolderShown, c.startedIn) << c.way;
+        EXPECT_EQ(dialog->NameShown, "") << c.way;
+        TPixelGraphic saved;
+        ASSERT_NO_THROW(LoadFromFile(saved, c.file)) << c.way;
+        EXPECT_TRUE(SameColors(saved, result)) << c.way;
+    }
+}
+
+// Print source prints the source and print result the result: the middle of each printed page
+// shows its picture's colour, a red source and its grey result.
+TEST_F(Commands, EachPrintCommandPrintsItsOwnPicture) {
+    auto red = std::make_unique<TPixelGraphic>();
+    red->SetSize(60, 20, DepthClass::Bits24);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x) red->SetPixelColor(x, y, MakeRGB(255, 0, 0));
+    form.LoadSource(QString::fromStdString(Saved(folder, "red.bmp", std::move(red))));
+    form.ResultPalette8BitComboBox->setFocus();
+    form.ResultPalette8BitComboBox->setCurrentText("Gray 256");
+    ASSERT_TRUE(form.Result8BitRB->isChecked());
+    form.ThreadStartTimerTimer();
+    TPixelGraphic& result = *form.ResultPGImage->WaitForPixelGraphic();
+    ASSERT_EQ(result.GetPaletteIdent(), TPaletteIdent::pGray256);
+    const TRGB grey = result.GetPixelColor(15, 5);
+    ASSERT_EQ(RedOf(grey), GreenOf(grey));
+    struct TCase {
+        QAction* item;
+        TRGB shown;
+    };
+    for (const TCase& c : {TCase{form.FilePrintSourceMainMenuItem, MakeRGB(255, 0, 0)}, TCase{form.FilePrintResultMainMenuItem, grey}}) {
+        const QString pdf = QString::fromStdString((folder.Path() / (c.item->objectName().toStdString() + ".pdf")).string());
+        form.Printer().setOutputFormat(QPrinter::PdfFormat);
+        form.Printer().setOutputFileName(pdf);
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        });
+        c.item->trigger();
+        const QColor middle = MiddleOfPage(pdf);
+        ASSERT_TRUE(middle.isValid()) << c.item->objectName().toStdString();
+        for (const auto& [printed, expected] : {std::pair{middle.red(), RedOf(c.shown)}, std::pair{middle.green(), GreenOf(c.shown)},
+                                                std::pair{middle.blue(), BlueOf(c.shown)}})
+            EXPECT_NEAR(printed, expected, 4) << c.item->objectName().toStdString();
+    }
+}
+
+// Help ▸ Contents opens the help file of the language the window speaks.
+TEST_F(Commands, HelpContentsOpensTheHelpFileOfTheLanguage) {
+    for (const char* name : {HelpFileNameEnglish, HelpFileNameGerman})
+        ASSERT_TRUE(FindHelpFile(name, HelpFolders())) << name << " is built beside the program";
+    // The desktop hands the file to the browser's setSource, as it would to a browser.
+    QTextBrowser opened;
+    QDesktopServices::setUrlHandler("file", &opened, "setSource");
+    const TScopeExit unset([] { QDesktopServices::unsetUrlHandler("file"); });
+    for (const auto& [language, lang] : {std::pair{LangGerman, "<html lang=\"de\">"}, std::pair{LangEnglish, "<html lang=\"en\">"}}) {
+        Language = language;
+        form.ApplyLanguage();
+        opened.setSource(QUrl());
+        form.HilfeInhaltMenuItem->trigger();
+        ASSERT_TRUE(opened.source().isLocalFile()) << lang;
+        QFile file(opened.source().toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << lang;
+        EXPECT_TRUE(file.readAll().contains(lang)) << opened.source().toString().toStdString();
+    }
+}
+
+// Info shows the about box the start made, and leaves the pictures as they are.
+TEST_F(Commands, InfoShowsTheAboutBox) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(4, 4))));
+    TVNAboutForm about;
+    form.SetAboutForm(&about);
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget();
+        if (shown != nullptr) static_cast<QDialog*>(shown)->accept();
+    });
+    form.Info2->trigger();
+    EXPECT_EQ(shown, &about);
+    EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 4);
+    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+}
+
+// Copy, from the menu and from the button, puts the result on the clipboard, not the source:
+// as the engine's BMP and as the image other programs paste. Paste, from either, takes the
+// clipboard's picture as the source, pixel for pixel; with no picture there the source stays.
+TEST_F(Commands, CopyOffersTheResultAndPasteTakesTheClipboardsPicture) {
+    form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
+    form.ThreadStartTimerTimer();
+    TPixelGraphic& result = *form.ResultPGImage->WaitForPixelGraphic();
+    ASSERT_EQ(result.GetWidth(), 20);
+    ASSERT_TRUE(form.CopyMenuItem->isEnabled());
+    for (const auto& [way, copy] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+             {"menu", [&] { form.CopyMenuItem->trigger(); }}, {"button", [&] { form.ResultSaveToClipboardBitBtn->click(); }}}) {
+        QGuiApplication::clipboard()->clear();
+        copy();
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(offered, nullptr) << way;
+        ASSERT_TRUE(offered->hasFormat(BmpMimeType)) << way;
+        ASSERT_TRUE(offered->hasImage()) << way;
+        TPixelGraphic bmp, image;
+        LoadFromClipboardFormat(bmp, *offered);
+        EXPECT_TRUE(SameColors(bmp, result)) << way;
+        QMimeData imageAlone;
+        imageAlone.setImageData(offered->imageData());
+        LoadFromClipboardFormat(image, imageAlone);
+        EXPECT_TRUE(SameColors(image, result)) << way;
+        EXPECT_TRUE(form.PasteMenuItem->isEnabled()) << way;
+    }
 
     // Something that is no picture: the source stays as it was, paste is not offered.
     QGuiApplication::clipboard()->setText("no picture");
@@ -400,20 +587,18 @@ TEST_F(Commands, CopyOfTheResultPastesBackAsTheSourceAndNoPictureKeepsTheSource)
     form.SourceLoadFromClipboardBitBtnClick();
     EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 40);
 
-    // The copied result comes back pixel for pixel as the new source.
-    TPixelGraphic copy;
-    copy.SetSize(result->GetWidth(), result->GetHeight(), result->GetDepthClass());
-    for (int y = 0; y < copy.GetHeight(); ++y)
-        std::ranges::copy(result->ScanLine(y), copy.ScanLine(y).begin());
-    CopyToClipboard(copy);
-    ASSERT_TRUE(form.PasteMenuItem->isEnabled());
-    form.PasteMenuItem->trigger();
-    const TPixelGraphic* source = form.SourcePGImage->GetPixelGraphic();
-    ASSERT_EQ(source->GetWidth(), copy.GetWidth());
-    ASSERT_EQ(source->GetHeight(), copy.GetHeight());
-    for (int y = 0; y < copy.GetHeight(); ++y)
-        ASSERT_TRUE(std::ranges::equal(source->ScanLine(y), copy.ScanLine(y))) << "row " << y;
-    EXPECT_TRUE(form.ThreadStartTimer->isActive());
+    const auto fromMenu = Picture(9, 5, DepthClass::Bits8, 256);
+    const auto fromButton = Picture(6, 11);
+    for (const auto& [way, picture, paste] : std::initializer_list<std::tuple<const char*, TPixelGraphic*, std::function<void()>>>{
+             {"menu", fromMenu.get(), [&] { form.PasteMenuItem->trigger(); }},
+             {"button", fromButton.get(), [&] { form.SourceLoadFromClipboardBitBtn->click(); }}}) {
+        CopyToClipboard(*picture);
+        ASSERT_TRUE(form.SourceLoadFromClipboardBitBtn->isEnabled()) << way;
+        form.StopProcessing();
+        paste();
+        EXPECT_TRUE(SameColors(*form.SourcePGImage->WaitForPixelGraphic(), *picture)) << way;
+        EXPECT_TRUE(form.ThreadStartTimer->isActive()) << way;
+    }
 }
 
 // A window that starts with a picture already on the clipboard offers to paste it at once.
@@ -519,6 +704,16 @@ TEST_F(Commands, TheIndividualPaletteComesFromAnyPictureWithOneTo256Entries) {
     EXPECT_EQ(IndividualPalette->GetPaletteEntry(15), Picture(1, 1, DepthClass::Bits4, 16)->GetPaletteEntry(15));
     EXPECT_GE(form.ResultPalette4BitComboBox->findText("Individual"), 0);
     EXPECT_LT(form.ResultPalette8BitComboBox->findText("Individual"), 0);
+    // The next result chosen with it has its colours.
+    form.ResultPalette4BitComboBox->setFocus();
+    form.ResultPalette4BitComboBox->setCurrentText("Individual");
+    ASSERT_TRUE(form.Result4BitRB->isChecked());
+    form.ThreadStartTimerTimer();
+    const TPixelGraphic* result = form.ResultPGImage->GetPixelGraphic();
+    ASSERT_EQ(result->GetPaletteCount(), 16);
+    TPixelGraphic file;
+    LoadFromFile(file, sixteen);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(result->GetPaletteEntry(i), file.GetPaletteEntry(i)) << i;
 
     // A cancelled dialog changes nothing.
     dialog->Choice.clear();

@@ -31,6 +31,7 @@
 #include "platform/Language.h"
 #include "platform/MessageDialog.h"
 #include "tests/LanguageFor.h"
+#include "tests/TempFolder.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -482,6 +483,40 @@ TEST_F(WindowPipeline, KeepingTheAspectRatioCouplesTheDimensions) {
     form.ThreadStartTimerTimer();
     EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 120);
     EXPECT_EQ(form.ResultPGImage->GetPixelGraphic()->GetHeight(), 80);
+}
+
+// Without the aspect ratio kept, each percentage is stored from its own edit by the finished
+// run, and the next start shows both as they were.
+TEST_F(WindowPipeline, BothPercentagesOutlastARestart) {
+    form.ResultKeepAspectRatioCB->setFocus();
+    form.ResultKeepAspectRatioCB->click();
+    ASSERT_FALSE(form.ResultKeepAspectRatioCB->isChecked());
+    for (auto [edit, percent] : {std::pair{form.ResultWidthPercentEdit, "30"}, std::pair{form.ResultHeightPercentEdit, "70"}}) {
+        edit->setFocus();
+        edit->setText(percent);
+    }
+    form.ThreadStartTimerTimer();
+    ASSERT_EQ(form.ResultPGImage->GetPixelGraphic()->GetWidth(), 90);
+    ASSERT_EQ(form.ResultPGImage->GetPixelGraphic()->GetHeight(), 140);
+    const TTempFolder folder;
+    const QString file = QString::fromStdString((folder.Path() / "Varnelo.conf").string());
+    {
+        QSettings store(file, QSettings::IniFormat);
+        WriteSettings(store);
+    }
+    SetDefaultSettings();
+    QSettings store(file, QSettings::IniFormat);
+    ReadSettings(store);
+    EXPECT_EQ(AppSettings.WidthPercent, 30.0L);
+    EXPECT_EQ(AppSettings.HeightPercent, 70.0L);
+    TVNMainForm restarted;
+    restarted.FormCreate({});
+    restarted.SourcePGImage->AssignPixelGraphic(&photo);
+    restarted.UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
+    EXPECT_EQ(restarted.ResultWidthPercentEdit->text(), "30");
+    EXPECT_EQ(restarted.ResultHeightPercentEdit->text(), "70");
+    EXPECT_EQ(restarted.ResultWidthPixelsEdit->text(), "90");
+    EXPECT_EQ(restarted.ResultHeightPixelsEdit->text(), "140");
 }
 
 // A new source empties the result and disables what acts on it until the next run has finished;

@@ -221,7 +221,45 @@ TEST_F(WindowRun, TheResultControlsSetWhatTheStagesDo) {
     }
 }
 
-// A change, a new source or closing the window during any stage stops that stage at its next
+// With the precise stretch, an extent of 2n + 1 shrunk to n leaves its last column or row out
+// while interference is minimised, exactly 2:1, and keeps it when the box is off. The sources
+// are black but for that last column or row, in white.
+TEST_F(WindowRun, MinimizingInterferenceLeavesOutTheLastColumnOrRowOfAnOddExtent) {
+    const auto lastColumn = Filled(9, 8, [](int x, int) { return Gray(x == 8 ? 255 : 0); });
+    const auto lastRow = Filled(8, 9, [](int, int y) { return Gray(y == 8 ? 255 : 0); });
+    struct TCase {
+        const char* name;
+        const TPixelGraphic* source;
+        bool minimize;
+    };
+    for (const TCase& c : {TCase{"columns, on", lastColumn.get(), true}, TCase{"columns, off", lastColumn.get(), false},
+                           TCase{"rows, on", lastRow.get(), true}, TCase{"rows, off", lastRow.get(), false}}) {
+        SetUp();
+        const auto form = Window(*c.source);
+        form->ResultStretchModePreciseRB->click();
+        form->ResultWidthPercentEdit->setFocus();
+        form->ResultWidthPercentEdit->setText("50");
+        ASSERT_FALSE(form->InterferenceCB->isHidden()) << c.name;
+        Tick(form->InterferenceCB, c.minimize);
+        form->ThreadStartTimerTimer();
+        TPixelGraphic& result = Result(*form);
+        ASSERT_EQ(result.GetWidth(), 4) << c.name;
+        ASSERT_EQ(result.GetHeight(), 4) << c.name;
+        const bool columns = c.source == lastColumn.get();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                // Only the last result column (row) reaches the white source column (row).
+                const bool reached = !c.minimize && (columns ? x : y) == 3;
+                const int red = RedOf(result.GetPixelColor(x, y));
+                if (reached)
+                    EXPECT_GT(red, 0) << c.name << " at " << x << ", " << y;
+                else
+                    EXPECT_EQ(red, 0) << c.name << " at " << x << ", " << y;
+            }
+    }
+}
+
+// A change, a new source, closing the window or File ▸ Exit during any stage stops that stage at its next
 // row: the report that follows the request is the run's last, and its result is dropped.
 TEST_F(WindowRun, AChangeANewSourceOrClosingStopsTheStageAtItsNextRow) {
     TTempFolder folder;
@@ -241,6 +279,7 @@ TEST_F(WindowRun, AChangeANewSourceOrClosingStopsTheStageAtItsNextRow) {
         {"change", [](TVNMainForm& f) { f.ResultWidthPercentEdit->setFocus(); f.ResultWidthPercentEdit->setText("90"); }},
         {"new source", [&](TVNMainForm& f) { f.LoadSource(QString::fromStdString(other)); }},
         {"close", [](TVNMainForm& f) { f.close(); }},
+        {"exit", [](TVNMainForm& f) { f.EndMainMenuItem->trigger(); }},
     };
     for (const char* stage : {"Stretching", "Sharpening", "Border", "Create optimized palette", "Map to palette"}) {
         for (const TTrigger& trigger : triggers) {
@@ -258,6 +297,8 @@ TEST_F(WindowRun, AChangeANewSourceOrClosingStopsTheStageAtItsNextRow) {
             EXPECT_EQ(reports.Reports(), requestedAt + 1) << stage << ", " << trigger.name;
             EXPECT_EQ(form->StatusBar->PanelText(0), "WAITING") << stage << ", " << trigger.name;
             EXPECT_TRUE(Result(*form).GetEmpty()) << stage << ", " << trigger.name;
+            const bool closes = std::string(trigger.name) == "close" || std::string(trigger.name) == "exit";
+            EXPECT_EQ(form->isVisible(), !closes) << stage << ", " << trigger.name;
         }
     }
 }

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             mainForm.ApplyLanguage();
             mainForm.show();
             status = application.exec();
-            if (!SaveSettings()) std::fprintf(stderr, "Varnelo: the settings could not be written.\n");
+            if (!SaveSettingsAtExit(damaged)) std::fprintf(stderr, "Varnelo: the settings could not be written.\n");
         }
         MessageDialogHelp = nullptr;
         FinalizePlatform();

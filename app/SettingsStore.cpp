@@ -15,6 +15,7 @@
 #include "engine/core/Settings.h"
 #include "platform/FilePath.h"
 #include "platform/Language.h"
+#include "platform/MessageDialog.h"
 
 namespace varnelo {
 
@@ -172,6 +173,21 @@ bool SaveSettingsTo(QSettings& store) {
     store.sync();
     IndividualPalette.reset();
     return store.status() == QSettings::NoError;
+}
+
+QString UnsavedSettingsText(const QString& file) {
+    return UiText({.de = "Die Einstellungen können nicht in \"%1\" gespeichert werden. Die Änderungen dieser Sitzung "
+                         "gehen verloren; die zuvor gespeicherten Einstellungen bleiben unverändert.",
+                   .en = "The settings cannot be saved in \"%1\". The changes of this session are lost; the settings "
+                         "saved before stay unchanged."})
+        .arg(file);
+}
+
+bool SaveSettingsAtExit(const std::optional<TDamagedSettings>& damaged) {
+    if (SaveSettings()) return true;
+    const bool toldAtStart = damaged && damaged->KeptAs.isEmpty();
+    if (!toldAtStart) MessageDlg(UnsavedSettingsText(UserSettingsFile()), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+    return false;
 }
 
 std::optional<std::int32_t> StoredInteger(const QVariant& value) {

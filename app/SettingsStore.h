@@ -35,6 +35,13 @@ QString DamagedSettingsText(const TDamagedSettings& damaged);
 bool SaveSettings();
 // The same into the given store.
 bool SaveSettingsTo(QSettings& store);
+// What the user is told when the settings could not be written into file, in the current
+// Language.
+QString UnsavedSettingsText(const QString& file);
+// The exit's SaveSettings; when it fails, a warning box tells the user, unless the start has
+// already said that changes will not be saved (damaged, as LoadSettings gave it, kept
+// nothing aside). False when the settings could not be written.
+bool SaveSettingsAtExit(const std::optional<TDamagedSettings>& damaged);
 
 // Reads every stored setting over the current values, keeping the current one wherever
 // the stored value is missing, of another kind, not finite or out of range.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -22,7 +25,9 @@
 #include "engine/core/Settings.h"
 #include "platform/FilePath.h"
 #include "platform/Language.h"
+#include "platform/MessageDialog.h"
 #include "platform/Screen.h"
+#include "tests/LanguageFor.h"
 #include "tests/TempFolder.h"
 #include "tests/WaitLimit.h"
 
@@ -448,6 +453,76 @@ TEST_F(SettingsTest, AnUnwritableFileStaysAsItWasAndTheExitGoesOn) {
     EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Varnelo.conf"});
     ::chmod(QFile::encodeName(dir).constData(), 0755);
+}
+
+// Answers every message box with OK as soon as it shows, and notes its title and text.
+class TBoxAnswerer {
+public:
+    TBoxAnswerer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<TMessageForm*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            Shown.push_back(box->windowTitle() + ": " + box->findChild<QLabel*>("Message")->text());
+            box->findChild<QPushButton*>("OK")->click();
+        });
+        timer_.start(1);
+    }
+    QStringList Shown;
+
+private:
+    QTimer timer_;
+};
+
+QString UnsavedWarning(int language) {
+    const QString file = UserFile();
+    if (language == LangGerman)
+        return QString::fromUtf8("Warnung: Die Einstellungen können nicht in \"") + file +
+               QString::fromUtf8("\" gespeichert werden. Die Änderungen dieser Sitzung gehen verloren; die zuvor "
+                                 "gespeicherten Einstellungen bleiben unverändert.");
+    return "Warning: The settings cannot be saved in \"" + file +
+           "\". The changes of this session are lost; the settings saved before stay unchanged.";
+}
+
+// The settings' folder is a file, which no one can write below, root included. The user is
+// told, in the current language, unless the start said already that changes will not be saved.
+TEST_F(SettingsTest, TheExitTellsInABoxOnceThatTheSettingsCannotBeWritten) {
+    const QString korbent = ConfigHome() + "/Korbent";
+    QDir(korbent).removeRecursively();
+    WriteText(korbent, "no folder");
+    const TDamagedSettings keptAside{UserFile(), UserFile() + ".damaged"};
+    const TDamagedSettings notKept{UserFile(), ""};
+    struct TCase {
+        int language;
+        std::optional<TDamagedSettings> toldAtStart;
+        QStringList shown;
+    };
+    const TCase cases[] = {
+        {LangEnglish, std::nullopt, {UnsavedWarning(LangEnglish)}},
+        {LangGerman, std::nullopt, {UnsavedWarning(LangGerman)}},
+        // The start promised a fresh file at the end.
+        {LangEnglish, keptAside, {UnsavedWarning(LangEnglish)}},
+        // The start said that changes will not be saved.
+        {LangEnglish, notKept, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetDefaultSettings();
+        const auto language = LanguageFor(c.language);
+        const TBoxAnswerer boxes;
+        EXPECT_FALSE(SaveSettingsAtExit(c.toldAtStart));
+        EXPECT_EQ(boxes.Shown, c.shown);
+        EXPECT_FALSE(IndividualPalette);
+        EXPECT_EQ(ReadText(korbent), "no folder");
+    }
+    // Settings that are written are not told of.
+    QFile::remove(korbent);
+    SetDefaultSettings();
+    AppSettings.Sharpen = 99;
+    const TBoxAnswerer boxes;
+    EXPECT_TRUE(SaveSettingsAtExit(std::nullopt));
+    EXPECT_EQ(boxes.Shown, QStringList{});
+    EXPECT_TRUE(ReadText(UserFile()).contains("Sharpen=99\n"));
+    QFile::remove(UserFile());
 }
 
 TEST(SettingsHelpers, MakeTempFileNameCreatesNewEmptyFilesOfItsOwn) {

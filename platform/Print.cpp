@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
 #include "engine/core/Errors.h"
 #include "engine/core/ScopeExit.h"
@@ -30,6 +31,12 @@ TEdgeRect PrintRect(int width, int height, int pageWidth, int pageHeight, int as
 }
 
 namespace {
+
+// Whether something stands under the name, a link to nothing included.
+bool Exists(const QString& name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(QFile::encodeName(name).toStdString(), error));
+}
 
 // False when the printer prints into a file that does not end as a whole PDF does.
 bool OutputComplete(const QPrinter& printer) {
@@ -60,6 +67,14 @@ void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool auto
     });
     if (autoOrientation && width != height) printer.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(PrintDocumentTitle(picture));
+    // A failed job takes away the file it made itself, empty or cut short; what was there
+    // before (a file printed over, a device) stays.
+    const QString output = printer.outputFileName();
+    const bool outputIsNew = !output.isEmpty() && !Exists(output);
+    bool printed = false;
+    const TScopeExit removeFailedOutput([&] {
+        if (outputIsNew && !printed) QFile::remove(output);
+    });
 
     QPainter painter;
     if (!painter.begin(&printer))
@@ -71,6 +86,7 @@ void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool auto
     // printer's state: a PDF that was written whole ends with its end-of-file mark.
     if (!painter.end() || printer.printerState() == QPrinter::Error || !OutputComplete(printer))
         throw EPixelGraphic({.de = "Der Druckauftrag ist fehlgeschlagen", .en = "The print job failed"});
+    printed = true;
 }
 
 }  // namespace varnelo

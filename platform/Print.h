@@ -26,7 +26,8 @@ QString PrintDocumentTitle(const TPixelGraphic& picture);
 // autoOrientation a picture wider than tall is printed in landscape, one taller than
 // wide in portrait; the printer's orientation is restored afterwards, also on failure.
 // A printer that cannot start the job, or a job that fails (a file it can't write whole, on a
-// full disk say), raises EPixelGraphic.
+// full disk say), raises EPixelGraphic; the file such a job made is removed again, one that
+// was there before stays.
 void Print(TPixelGraphic& picture, QPrinter& printer, bool showDialog, bool autoOrientation, QWidget* owner);
 
 }  // namespace varnelo

@@ -9,9 +9,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
 
 #include "engine/core/Errors.h"
+#include "engine/core/ScopeExit.h"
 #include "platform/Print.h"
 
 namespace varnelo {
@@ -154,6 +159,41 @@ TEST_F(PdfPrint, JobThatCannotStartOrCannotWriteItsFileRaisesAndRestoresTheOrien
         EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic) << file.toStdString();
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
     }
+    // The device was there before the job: it stays.
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// Runs action while no file of the process can grow beyond bytes, as on a full disk: a write
+// past them fails (the signal that would end the process is ignored meanwhile).
+void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& action) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{bytes, limit.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    const TScopeExit restore([&] {
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, signal);
+    });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    action();
+}
+
+// A job that fails while it writes a file of its own (nothing fits, or the start of it) leaves
+// nothing behind; a file that was there before is the user's and stays.
+TEST_F(PdfPrint, AJobThatFailsWhileWritingRemovesOnlyTheFileItMade) {
+    for (const rlim_t bytes : {rlim_t{0}, rlim_t{200}}) {
+        SCOPED_TRACE(bytes);
+        WithFileSizeLimit(bytes, [&] { EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic); });
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString(), "");
+    }
+    QFile before(PdfPath());
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.close();
+    WithFileSizeLimit(200, [&] { EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic); });
+    EXPECT_TRUE(QFileInfo(PdfPath()).isFile());
+    // With room again, the job writes its file whole.
+    Print(picture, printer, false, false, nullptr);
+    ExpectPictureIn(Rendered(), {0, 150, 480, 510});
 }
 
 }  // namespace

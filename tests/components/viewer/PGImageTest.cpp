@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QtTest/qtestspontaneevent.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "FitCases.h"
@@ -195,6 +198,46 @@ TEST(Viewer, EveryTilingDrawsEachTileMirroredByItsRowAndColumn) {
     }
 }
 
+// A flip or a new tiling of a picture already on screen reaches the screen without anything
+// else asking for a paint. The 3 x 2 picture ABC over DEF, centred in a client of 5 x 2.
+TEST(Viewer, AFlipOrATilingChangeOfAShownPictureRepaintsIt) {
+    struct Case {
+        const char* change;
+        std::function<void(TPGImage&)> apply;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {"flip left-right", [](TPGImage& v) { v.SetFlipHorizontal(true); }, {".CBA.", ".FED."}},
+        {"flip top-bottom", [](TPGImage& v) { v.SetFlipVertical(true); }, {".DEF.", ".ABC."}},
+        {"repeat", [](TPGImage& v) { v.SetTiling(TTiling::tRepeat); }, {"CABCA", "FDEFD"}},
+        {"mirror the columns", [](TPGImage& v) { v.SetTiling(TTiling::tMirrorHorizontal); }, {"AABCC", "DDEFF"}},
+    };
+    const auto rows = [](const QImage& image) {
+        std::vector<std::string> letters(static_cast<std::size_t>(image.height()));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                char letter = '?';
+                if (image.pixel(x, y) == qRgb(1, 2, 3)) letter = '.';
+                for (int i = 0; i < 6; ++i)
+                    if (image.pixel(x, y) == ToQRgb(PatternColor(i % 3, i / 3))) letter = static_cast<char>('A' + i);
+                letters[static_cast<std::size_t>(y)] += letter;
+            }
+        return letters;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto viewer = MakeViewer(5, 2);
+        viewer->SetColor(QColor(1, 2, 3));
+        viewer->SetCenter(true);
+        viewer->SetPixelGraphic(PatternPicture(3, 2));
+        const QImage before = OnScreen(*viewer);
+        if (before.isNull()) GTEST_SKIP() << "this platform keeps its windows elsewhere than in an image";
+        ASSERT_EQ(rows(before), (std::vector<std::string>{".ABC.", ".DEF."}));
+        c.apply(*viewer);
+        EXPECT_EQ(rows(OnScreen(*viewer)), std::vector<std::string>(c.shown.begin(), c.shown.end()));
+    }
+}
+
 // No clock up to 20 pixels in either extent; one in the middle from 21 × 21; the four in
 // the corners from 101 × 101, and only when five are asked for.
 TEST(Viewer, TheProgressClocksNeedRoomInBothExtents) {
@@ -329,6 +372,69 @@ TEST(Viewer, WheelTouchpadAndKeysScrollAFocusedViewer) {
     QTest::keyClick(viewer.get(), Qt::Key_Home);
     QTest::keyClick(viewer.get(), Qt::Key_PageDown);
     EXPECT_GT(v->value(), 0);
+}
+
+// The widget the viewer stands on, which hears what the viewer leaves of the wheel.
+class TWheelCatcher final : public QWidget {
+public:
+    int received = 0;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        ++received;
+        event->accept();
+    }
+};
+
+// The wheel scrolls the viewer while it can move that way, even by less than the step; at the
+// end it passes to the parent, as does any wheel over a picture that fits. The viewer of
+// 200 x 150 shows 184 x 134 of 800 x 600, so its ends are 616 and 466.
+TEST(Viewer, TheWheelAtAScrollEndReachesTheParentAndIsTakenBeforeIt) {
+    const int step = 20 * QApplication::wheelScrollLines();
+    const QPoint up(0, 120), down(0, -120);
+    struct Case {
+        const char* name;
+        QPoint start;
+        QPoint pixels, angle;
+        Qt::KeyboardModifiers modifiers;
+        bool reachesParent;
+        QPoint end;
+        int pictureWidth = 800, pictureHeight = 600;
+    };
+    const Case cases[] = {
+        {"up at the top", {0, 0}, {}, up, {}, true, {0, 0}},
+        {"down at the top", {0, 0}, {}, down, {}, false, {0, step}},
+        {"down at the bottom", {0, 466}, {}, down, {}, true, {0, 466}},
+        {"up at the bottom", {0, 466}, {}, up, {}, false, {0, 466 - step}},
+        {"down one pixel above the bottom", {0, 465}, {}, down, {}, false, {0, 466}},
+        {"left at the left end", {0, 0}, {}, up, Qt::ShiftModifier, true, {0, 0}},
+        {"right at the right end", {616, 0}, {}, down, Qt::ShiftModifier, true, {616, 0}},
+        {"left at the right end", {616, 0}, {}, up, Qt::ShiftModifier, false, {616 - step, 0}},
+        {"touchpad towards the top-left corner from it", {0, 0}, {5, 5}, {}, {}, true, {0, 0}},
+        {"touchpad along the top edge", {0, 0}, {-5, 5}, {}, {}, false, {5, 0}},
+        {"down over a picture that fits", {0, 0}, {}, down, {}, true, {0, 0}, 100, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWheelCatcher parent;
+        parent.resize(300, 200);
+        auto* viewer = new TPGImage(&parent);
+        UseSixteenPixelBars(*viewer);
+        viewer->setGeometry(0, 0, 200, 150);
+        parent.show();
+        viewer->SetPixelGraphic(PatternPicture(c.pictureWidth, c.pictureHeight));
+        QApplication::processEvents();
+        viewer->horizontalScrollBar()->setValue(c.start.x());
+        viewer->verticalScrollBar()->setValue(c.start.y());
+        // Through the window, as from the desktop (only such a wheel travels on to the
+        // parents): Qt hands it to the box under the pointer first.
+        const QPoint at(50, 40);
+        QWheelEvent event(at, parent.mapToGlobal(at), c.pixels, c.angle, Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(parent.windowHandle(), &event);
+        EXPECT_EQ(parent.received, c.reachesParent ? 1 : 0);
+        EXPECT_EQ(QPoint(viewer->horizontalScrollBar()->value(), viewer->verticalScrollBar()->value()), c.end);
+    }
 }
 
 TEST(Viewer, CursorIsTheBoxsOwnUntilThePictureCanScroll) {

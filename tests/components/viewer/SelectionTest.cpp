@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QScreen>
@@ -430,6 +431,49 @@ TEST(DragAndDrop, AutomaticModeTakesThePressAndADragOverHandlerMakesADropTarget)
     QApplication::sendEvent(viewer->GetPicBox(), &drop);
     EXPECT_EQ(overs, 1);
     EXPECT_EQ(drops, 1);
+}
+
+// The automatic drag, of the box and of the viewer beside it, starts once the pointer has
+// moved the desktop's start-drag distance from the press (counted along both axes together),
+// and not a pixel before.
+TEST(DragAndDrop, AutomaticDragStartsAtExactlyTheStartDragDistance) {
+    const int d = QApplication::startDragDistance();
+    ASSERT_GT(d, 1);
+    struct Case {
+        QPoint by;
+        bool starts;
+    };
+    const Case cases[] = {
+        {{d - 1, 0}, false}, {{0, d - 1}, false}, {{-(d - 1), 0}, false}, {{d / 2, d - 1 - d / 2}, false},
+        {{d, 0}, true},      {{0, d}, true},      {{-d, 0}, true},        {{d / 2, d - d / 2}, true},
+    };
+    for (const bool onBox : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (onBox ? "box" : "viewer") << ", moved by " << c.by.x() << "," << c.by.y());
+            auto viewer = MakeViewer(200, 150);
+            viewer->SetPixelGraphic(PatternPicture(100, 80));
+            int starts = 0, ends = 0;
+            const auto start = [&](void*, QDrag&) { ++starts; };
+            const auto end = [&](void*, Qt::DropAction) { ++ends; };
+            if (onBox) {
+                viewer->SetPicBoxDragMode(TDragMode::dmAutomatic);
+                viewer->SetPicBoxOnStartDrag(start);
+                viewer->SetPicBoxOnEndDrag(end);
+            } else {
+                viewer->SetDragMode(TDragMode::dmAutomatic);
+                viewer->SetOnStartDrag(start);
+                viewer->SetOnEndDrag(end);
+            }
+            // Over the box, or beside it on the viewer; both stay where they are after the move.
+            const QPoint press = onBox ? QPoint(50, 40) : QPoint(150, 110);
+            QWindow* window = viewer->window()->windowHandle();
+            const auto at = [&](QPoint p) { return viewer->viewport()->mapTo(viewer->window(), p); };
+            QTest::mousePress(window, Qt::LeftButton, {}, at(press));
+            QTest::mouseMove(window, at(press + c.by));
+            EXPECT_EQ(starts, c.starts ? 1 : 0);
+            EXPECT_EQ(ends, starts);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at(press + c.by));
+        }
 }
 
 }  // namespace

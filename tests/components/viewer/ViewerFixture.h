@@ -4,6 +4,7 @@
 // what the viewer shows.
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBitmap>
 #include <QCursor>
 #include <QImage>
@@ -87,6 +88,19 @@ inline QRgb ToQRgb(TRGB c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 inline QImage Shown(TPGImage& viewer) {
     QApplication::processEvents();
     return viewer.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The viewer's client area as its window last put it on screen: the window's backing store,
+// which holds only what the paints that were asked for drew. Empty where the platform keeps
+// the window elsewhere than in an image.
+inline QImage OnScreen(TPGImage& viewer) {
+    QApplication::processEvents();
+    QBackingStore* store = viewer.window()->backingStore();
+    if (store == nullptr || store->paintDevice() == nullptr || store->paintDevice()->devType() != QInternal::Image) return {};
+    const auto* window = static_cast<const QImage*>(store->paintDevice());
+    const qreal ratio = viewer.window()->devicePixelRatioF();
+    const QRect client(viewer.viewport()->mapTo(viewer.window(), QPoint(0, 0)) * ratio, viewer.viewport()->size() * ratio);
+    return window->copy(client).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace varnelo::testing_viewer

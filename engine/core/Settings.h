@@ -1,50 +1,69 @@
 #pragma once
-// The engine's own settings. They hold their defaults from the engine's start-up, before
-// the program's globals are made (RestoreEngineDefaults sets them all back to them); the
-// application loads and stores them.
+// The engine's own settings. The globals hold their defaults from the engine's start-up,
+// before the program's globals are made (RestoreEngineDefaults sets them all back to them);
+// the application loads, edits and stores them. The engine itself reads them only through
+// EngineSettings(), so that a thread that works with a copy of its own (TEngineSettingsScope)
+// reads nothing another thread writes meanwhile.
 
-#include <atomic>
 #include <cstdint>
 
 namespace varnelo {
 
-// The defaults, written once.
-struct TEngineDefaults {
-    static constexpr std::uint8_t JPEGDecompMethod = 0;
-    static constexpr std::uint8_t JPEGCompMethod = 2;
-    static constexpr std::uint8_t JPEGCompQuality = 80;
-    static constexpr long double ScreenGamma = 1.8L;
-    static constexpr bool GammaCorrectionOnRead = true;
-    static constexpr bool PNGUseFileBackground = true;
-    static constexpr bool PNGWriteGamma = true;
-    static constexpr bool PXMWriteBinary = false;
+// One set of the engine's settings; a default-made one holds the defaults.
+struct TEngineSettings {
+    // The JPEG library's DCT method for reading: 0 accurate integer, 1 fast integer, 2 floating point.
+    std::uint8_t JPEGDecompMethod = 0;
+    // The DCT method for writing, on the same scale.
+    std::uint8_t JPEGCompMethod = 2;
+    // JPEG quality, 0..100.
+    std::uint8_t JPEGCompQuality = 80;
+    // Gamma of the screen; pictures whose gamma differs are corrected on reading.
+    long double ScreenGamma = 1.8L;
+    bool GammaCorrectionOnRead = true;
+    // Composite PNG transparency onto the file's own background colour, when it has one.
+    bool PNGUseFileBackground = true;
+    bool PNGWriteGamma = true;
+    // Write PBM, PGM and PPM in their binary form instead of ASCII.
+    bool PXMWriteBinary = false;
 };
 
-// The JPEG library's DCT method for reading: 0 accurate integer, 1 fast integer, 2 floating point.
-inline std::uint8_t JPEGDecompMethod = TEngineDefaults::JPEGDecompMethod;
-// The DCT method for writing, on the same scale.
-inline std::uint8_t JPEGCompMethod = TEngineDefaults::JPEGCompMethod;
-// JPEG quality, 0..100.
-inline std::uint8_t JPEGCompQuality = TEngineDefaults::JPEGCompQuality;
-// Gamma of the screen; pictures whose gamma differs are corrected on reading.
-inline long double ScreenGamma = TEngineDefaults::ScreenGamma;
-inline bool GammaCorrectionOnRead = TEngineDefaults::GammaCorrectionOnRead;
-// Composite PNG transparency onto the file's own background colour, when it has one.
-inline bool PNGUseFileBackground = TEngineDefaults::PNGUseFileBackground;
-inline bool PNGWriteGamma = TEngineDefaults::PNGWriteGamma;
-// Write PBM, PGM and PPM in their binary form instead of ASCII.
-inline bool PXMWriteBinary = TEngineDefaults::PXMWriteBinary;
+inline constexpr TEngineSettings EngineDefaults{};
 
-// Every setting above back to its default, in the start-up's order.
-inline void RestoreEngineDefaults() {
-    JPEGDecompMethod = TEngineDefaults::JPEGDecompMethod;
-    JPEGCompMethod = TEngineDefaults::JPEGCompMethod;
-    JPEGCompQuality = TEngineDefaults::JPEGCompQuality;
-    ScreenGamma = TEngineDefaults::ScreenGamma;
-    GammaCorrectionOnRead = TEngineDefaults::GammaCorrectionOnRead;
-    PNGUseFileBackground = TEngineDefaults::PNGUseFileBackground;
-    PNGWriteGamma = TEngineDefaults::PNGWriteGamma;
-    PXMWriteBinary = TEngineDefaults::PXMWriteBinary;
-}
+// The settings the program edits; their meaning is TEngineSettings's.
+inline std::uint8_t JPEGDecompMethod = EngineDefaults.JPEGDecompMethod;
+inline std::uint8_t JPEGCompMethod = EngineDefaults.JPEGCompMethod;
+inline std::uint8_t JPEGCompQuality = EngineDefaults.JPEGCompQuality;
+inline long double ScreenGamma = EngineDefaults.ScreenGamma;
+inline bool GammaCorrectionOnRead = EngineDefaults.GammaCorrectionOnRead;
+inline bool PNGUseFileBackground = EngineDefaults.PNGUseFileBackground;
+inline bool PNGWriteGamma = EngineDefaults.PNGWriteGamma;
+inline bool PXMWriteBinary = EngineDefaults.PXMWriteBinary;
+
+// A copy of the globals as they stand now, made on the thread that writes them.
+TEngineSettings GlobalEngineSettings();
+
+// Every global set to the values of settings.
+void SetGlobalEngineSettings(const TEngineSettings& settings);
+
+// Every global back to its default.
+inline void RestoreEngineDefaults() { SetGlobalEngineSettings(EngineDefaults); }
+
+// The settings the engine reads on the calling thread: the copy of the innermost
+// TEngineSettingsScope that lives on it, else the globals.
+TEngineSettings EngineSettings();
+
+// While it lives, the engine reads its settings on this thread from settings (which must
+// outlive the scope) instead of the globals. A worker made on the thread that writes the
+// globals keeps a copy of them and works inside a scope over it.
+class TEngineSettingsScope {
+public:
+    explicit TEngineSettingsScope(const TEngineSettings& settings);
+    ~TEngineSettingsScope();
+    TEngineSettingsScope(const TEngineSettingsScope&) = delete;
+    TEngineSettingsScope& operator=(const TEngineSettingsScope&) = delete;
+
+private:
+    const TEngineSettings* outer_;
+};
 
 }  // namespace varnelo

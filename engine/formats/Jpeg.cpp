@@ -53,7 +53,7 @@ TJIFFileFormatReader::TJIFFileFormatReader() { Extension = "jif"; }
 bool TJPGFileFormatReader::CheckHeader(const THeader& header) const { return header[0] == 0xFF && header[1] == 0xD8; }
 
 void TJPGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
-    graphic.SetGamma(ScreenGamma);
+    graphic.SetGamma(EngineSettings().ScreenGamma);
     const std::int64_t available = stream.Remaining();
     TJpegDecoder jpeg(stream, graphic.GetReadWarningAction());
     jpeg_decompress_struct& info = jpeg.Info();
@@ -64,7 +64,7 @@ void TJPGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
 
     info.scale_num = 1;
     info.scale_denom = 1;
-    info.dct_method = graphic.GetFastRead() ? JDCT_IFAST : DctMethodOf(JPEGDecompMethod);
+    info.dct_method = graphic.GetFastRead() ? JDCT_IFAST : DctMethodOf(EngineSettings().JPEGDecompMethod);
     info.quantize_colors = FALSE;
     info.dither_mode = JDITHER_NONE;
     info.two_pass_quantize = FALSE;
@@ -157,8 +157,9 @@ void TJPGFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic
         throw EPGJPGFileFormatReaderWriter({.de = "JPG: Ungültige Farbauflösung", .en = "JPG: Invalid color resolution"});
     info.input_components = gray ? 1 : 3;
     info.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    const int quality = JPEGCompQuality;
-    const J_DCT_METHOD method = DctMethodOf(JPEGCompMethod);
+    const TEngineSettings settings = EngineSettings();
+    const int quality = settings.JPEGCompQuality;
+    const J_DCT_METHOD method = DctMethodOf(settings.JPEGCompMethod);
     jpeg.Call([&] {
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, quality, TRUE);

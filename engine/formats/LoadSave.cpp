@@ -104,17 +104,18 @@ ColorResolution ColorResolutionOf(DepthClass depth, TPaletteIdent ident) {
 }
 
 void LoadFromStreamByExtension(TPixelGraphic& picture, TStream& stream, const std::string& ext) {
-    if (GammaCorrectionOnRead) CheckScreenGamma(ScreenGamma);
+    const TEngineSettings settings = EngineSettings();
+    if (settings.GammaCorrectionOnRead) CheckScreenGamma(settings.ScreenGamma);
     picture.CompletePendingDrawing();
     picture.BeginUpdate();
     const TScopeExit endUpdate([&picture] { picture.EndUpdate(); });
 
     picture.SetSize(0, 0, DepthClass::Bits24);
-    picture.SetGamma(ScreenGamma);
+    picture.SetGamma(settings.ScreenGamma);
     TFileFormatReader* reader = FindReader(stream, ext);
     if (reader == nullptr) throw EPGUnknownFileFormat({.de = "Unbekanntes Dateiformat", .en = "Unknown file-format"});
     reader->ReadFromStream(stream, picture);
-    if (GammaCorrectionOnRead) CorrectGamma(picture, ScreenGamma);
+    if (settings.GammaCorrectionOnRead) CorrectGamma(picture, settings.ScreenGamma);
     picture.IdentifyPalette();
 }
 

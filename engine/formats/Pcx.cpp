@@ -165,7 +165,7 @@ TPCXFileFormatReader::TPCXFileFormatReader() {
 bool TPCXFileFormatReader::CheckHeader(const THeader& header) const { return header[0] == 10; }
 
 void TPCXFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
-    graphic.SetGamma(ScreenGamma);
+    graphic.SetGamma(EngineSettings().ScreenGamma);
     PcxHeader header = ReadPcxHeader(stream);
     graphic.SetHeight(0);  // before any test, so that every refused header leaves no rows
     CheckPcxHeader(header);

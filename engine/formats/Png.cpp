@@ -71,7 +71,7 @@ int SampleTo8(int sample, int bitDepth) {
 // reach the library the same way and transparent pixels show exactly that colour.
 void SetUpBackground(TPngBridge& png, const THeaderValues& h, TPixelGraphic& graphic) {
     png_color_16p fileBackground = nullptr;
-    if (PNGUseFileBackground && png_get_bKGD(png.Png(), png.Info(), &fileBackground) != 0 && fileBackground != nullptr) {
+    if (EngineSettings().PNGUseFileBackground && png_get_bKGD(png.Png(), png.Info(), &fileBackground) != 0 && fileBackground != nullptr) {
         const png_color_16& file = *fileBackground;
         if ((h.colorType & PNG_COLOR_MASK_PALETTE) != 0)
             graphic.SetBackGroundColor(file.index < graphic.GetPaletteCount() ? graphic.GetPaletteEntry(file.index) : 0);
@@ -132,7 +132,8 @@ bool TPNGFileFormatReader::CheckHeader(const THeader& header) const {
 }
 
 void TPNGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
-    graphic.SetGamma(ScreenGamma);
+    const long double screenGamma = EngineSettings().ScreenGamma;
+    graphic.SetGamma(screenGamma);
     const std::int64_t available = stream.Remaining();
     TPngBridge png(TPngBridge::TDirection::Read, stream, graphic.GetReadWarningAction());
     png.Call([&] { png_read_info(png.Png(), png.Info()); });
@@ -154,7 +155,7 @@ void TPNGFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphi
     if (png_get_valid(png.Png(), png.Info(), PNG_INFO_tRNS) != 0 || (h.colorType & PNG_COLOR_MASK_ALPHA) != 0)
         SetUpBackground(png, h, graphic);
 
-    graphic.SetGamma(ScreenGamma);
+    graphic.SetGamma(screenGamma);
     png_fixed_point fileGamma = 0;
     if (png_get_gAMA_fixed(png.Png(), png.Info(), &fileGamma) != 0 && fileGamma > 0)
         graphic.SetGamma(100000.0L / fileGamma);
@@ -269,7 +270,7 @@ void TPNGFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic
             palette.push_back({static_cast<png_byte>(RedOf(c)), static_cast<png_byte>(GreenOf(c)), static_cast<png_byte>(BlueOf(c))});
         }
     const double fileGamma = static_cast<double>(1.0L / graphic.GetGamma());
-    const bool writeGamma = PNGWriteGamma;
+    const bool writeGamma = EngineSettings().PNGWriteGamma;
 
     png.Call([&] {
         png_set_IHDR(png.Png(), png.Info(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colorType,

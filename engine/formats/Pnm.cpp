@@ -153,7 +153,7 @@ TPxMFileFormatReader::TPxMFileFormatReader() {
 }
 
 void TPxMFileFormatReader::ReadFromStream(TStream& stream, TPixelGraphic& graphic) {
-    graphic.SetGamma(ScreenGamma);
+    graphic.SetGamma(EngineSettings().ScreenGamma);
     PxMInput in(stream);
     int kind = in.ReadKind();
 
@@ -341,7 +341,7 @@ void TPXMFileFormatWriter::WriteToStream(TStream& stream, TPixelGraphic& graphic
     if (width < 1 || height < 1)
         throw EPGPxMFileFormatWriter({.de = "PBM, PGM, PPM: Breite = 0 oder Höhe = 0", .en = "PBM, PGM, PPM: Width = 0 or Height = 0"});
 
-    const bool binary = PXMWriteBinary;
+    const bool binary = EngineSettings().PXMWriteBinary;
     PxMOutput out(stream);
     out.WriteByte('P');
     out.WriteByte(static_cast<std::uint8_t>('0' + kind + (binary ? 3 : 0)));

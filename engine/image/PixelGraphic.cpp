@@ -38,7 +38,7 @@ DepthClass BitCountToDepthClass(int bitsPerPixel) {
     throw EPGInvalidBitCountNum({.de = "Ungültiger Wert für Bits pro Pixel", .en = "Invalid number of bits per pixel"});
 }
 
-TPixelGraphic::TPixelGraphic() : gamma_(ScreenGamma) {}
+TPixelGraphic::TPixelGraphic() : gamma_(EngineSettings().ScreenGamma) {}
 
 TPixelGraphic::~TPixelGraphic() {
     CompletePendingDrawing();

@@ -63,6 +63,7 @@ std::unique_ptr<TPixelGraphic> TCreateOpenSaveDialogPaintPGThread::Reduced(const
 
 void TCreateOpenSaveDialogPaintPGThread::run() {
     if (noWork_) return;
+    const TEngineSettingsScope settings(StartSettings());
     phase_ = 1;
     lastPercent_ = 0;
     lastPercentStep_ = 0;

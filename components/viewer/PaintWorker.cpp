@@ -92,6 +92,7 @@ void TCreatePaintPGThread::Deliver(std::unique_ptr<TPixelGraphic> copy) {
 }
 
 void TCreatePaintPGThread::DoTheWork() {
+    const TEngineSettingsScope settings(StartSettings());
     throttle_ = TProgressThrottle(TickCount());
     phase_ = 1;
     if (!job_.paintCopy || job_.picture == nullptr) return;

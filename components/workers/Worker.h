@@ -1,9 +1,10 @@
 #pragma once
 // The one shape of the components' workers (the viewer's display copy, the file dialogs'
-// preview): a QThread that reads only what it was handed, is asked to stop through its
-// interruption flag and is always joined within a bound, and that delivers through posted
-// events which own what they carry and name the build they belong to, so that the owner
-// drops what a build it has given up sends late.
+// preview): a QThread that reads only what it was handed, the engine's settings among it as
+// they stood when it was made; that is asked to stop through its interruption flag and is
+// always joined within a bound; and that delivers through posted events which own what they
+// carry and name the build they belong to, so that the owner drops what a build it has given
+// up sends late.
 
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/Settings.h"
 #include "engine/image/PixelGraphic.h"
 #include "platform/HandOver.h"
 
@@ -78,6 +80,15 @@ public:
     // Waits for the end within the bound; true when the worker has ended (or never started),
     // and then all it wrote is the caller's to read or free.
     bool Join(QDeadlineTimer deadline = QDeadlineTimer(WorkerStopMilliseconds));
+
+protected:
+    // The engine's settings as they stood when the worker was made, on its owner's thread.
+    // The worker's work reads the engine inside a TEngineSettingsScope over them, so that
+    // what the owner writes meanwhile (the options dialog's OK) reaches only later workers.
+    const TEngineSettings& StartSettings() const { return startSettings_; }
+
+private:
+    const TEngineSettings startSettings_ = GlobalEngineSettings();
 };
 
 // An owner's workers: the current one, and those asked to stop that had not ended yet, each

@@ -6,13 +6,20 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <semaphore>
 
 #include "engine/color/StandardPalettes.h"
 #include "engine/core/ScopeExit.h"
+#include "engine/core/Settings.h"
 #include "engine/core/WarningBox.h"
+#include "engine/formats/FileFormat.h"
 #include "engine/formats/LoadSave.h"
+#include "engine/formats/Png.h"
+#include "engine/processing/Resample.h"
 #include "platform/Clock.h"
 #include "tests/TempFolder.h"
 
@@ -222,6 +229,88 @@ TEST_F(PreviewWorkerTest, DeliveryNobodyTakesIsFreed) {
     lost.reset();  // its posted events go with it
     inbox->Close();
     inbox->Post(std::make_unique<TPaintReadyEvent>(1, std::make_unique<TPixelGraphic>()));
+}
+
+// A reader that holds the read up until its gate opens, as a file system can keep a read
+// waiting: its files are "HOLD" followed by a PNG file, which it reads on once let go.
+struct THeldReader final : TFileFormatReader {
+    std::counting_semaphore<> entered{0}, gate{0};
+    THeldReader() {
+        Extension = "held";
+        Description = "Held";
+        UseInDefaultFilter = false;
+        CanCheckHeader = true;
+    }
+    bool CheckHeader(const THeader& header) const override { return std::memcmp(header.data(), "HOLD", 4) == 0; }
+    void ReadFromStream(TStream& stream, TPixelGraphic& graphic) override {
+        entered.release();
+        gate.acquire();
+        char hold[4];
+        stream.ReadBuffer(hold, sizeof hold);
+        TPNGFileFormatReader().ReadFromStream(stream, graphic);
+    }
+};
+
+// Every engine setting other than its default, a screen gamma of 1.0 and no correction on
+// reading among them.
+constexpr TEngineSettings OtherEngineSettings{.JPEGDecompMethod = 2, .JPEGCompMethod = 0, .JPEGCompQuality = 10,
+                                              .ScreenGamma = 1.0L, .GammaCorrectionOnRead = false,
+                                              .PNGUseFileBackground = false, .PNGWriteGamma = false, .PXMWriteBinary = true};
+
+// The options dialog's OK writes every engine setting on the interface thread, also while a
+// worker that was asked to stop is still reading. The worker reads the settings as they stood
+// when it was made, in the reader and in the pictures it makes after it (a new picture takes
+// the screen gamma); under the thread sanitizer a read of the globals shows as a race.
+TEST_F(PreviewWorkerTest, ReadsTheEngineSettingsItWasMadeWithWhateverIsWrittenMeanwhile) {
+    const TScopeExit defaults([] { RestoreEngineDefaults(); });
+    RestoreEngineDefaults();  // a screen gamma of 1.8, pictures corrected on reading
+    TPixelGraphic linear;     // written with a gAMA chunk of 1.0, shrunk to 150 × 50 for the box
+    linear.SetSize(300, 100, DepthClass::Bits24);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) linear.SetPixelColor(x, y, MakeRGB(x * 255 / 300, y * 2, 128));
+    linear.SetGamma(1.0L);
+    SaveToFile(linear, folder / "linear.png");
+    std::ifstream png(folder / "linear.png", std::ios::binary);
+    std::ofstream(folder / "linear.held", std::ios::binary) << "HOLD" << png.rdbuf();
+
+    TPixelGraphic loaded, expected, uncorrected;
+    LoadFromFile(loaded, folder / "linear.png");
+    expected.SetSize(150, 50, DepthClass::Bits24);
+    StretchFrom(expected, loaded);
+    ASSERT_EQ(expected.GetGamma(), 1.8L);
+    SetGlobalEngineSettings(OtherEngineSettings);
+    LoadFromFile(uncorrected, folder / "linear.png");
+    RestoreEngineDefaults();
+    ASSERT_EQ(uncorrected.GetGamma(), 1.0L);
+    ASSERT_NE(uncorrected.GetPixelColor(150, 50), loaded.GetPixelColor(150, 50));
+
+    FileFormatReaders.push_back(std::make_unique<THeldReader>());
+    auto& held = static_cast<THeldReader&>(*FileFormatReaders.back());
+    SortFileFormatReaders();
+    const TScopeExit unregister([&held] {
+        std::erase_if(FileFormatReaders, [&held](const auto& reader) { return reader.get() == &held; });
+    });
+
+    TCollector collector;
+    TCreateOpenSaveDialogPaintPGThread worker(false, std::make_shared<TWorkerInbox>(&collector), Request("linear.held"));
+    worker.start();
+    const TScopeExit letGo([&] {
+        held.gate.release();
+        worker.Join(QDeadlineTimer(QDeadlineTimer::Forever));
+    });
+    ASSERT_TRUE(held.entered.try_acquire_for(std::chrono::seconds(20)));
+    SetGlobalEngineSettings(OtherEngineSettings);  // while the read is held up
+    held.gate.release();
+    SetGlobalEngineSettings(OtherEngineSettings);  // and while it goes on
+    ASSERT_TRUE(worker.Join(QDeadlineTimer(20000)));
+    QCoreApplication::sendPostedEvents(&collector);
+
+    ASSERT_EQ(collector.pictures.size(), 1u);
+    const TPixelGraphic& preview = *collector.pictures[0];
+    EXPECT_EQ(preview.GetGamma(), 1.8L);
+    ASSERT_EQ(preview.GetWidth(), 150);
+    ASSERT_EQ(preview.GetHeight(), 50);
+    for (int y = 0; y < 50; ++y) EXPECT_TRUE(std::ranges::equal(preview.ScanLine(y), expected.ScanLine(y))) << y;
 }
 
 }  // namespace

@@ -15,12 +15,14 @@ inline constexpr char BmpMimeType[] = "image/bmp";
 // The clipboard's contents for picture.
 std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture);
 
-// Reads picture from data: "image/bmp" through the engine's BMP reader when it holds
-// bytes that the reader reads, else the image Qt offers, as 24 bits with transparency
-// laid over the picture's background colour. Gamma becomes ScreenGamma and the palette
-// is identified anew; OnChange fires once, also when reading fails. Data with neither
-// raises EPGUnknownClipboardFormat before anything changes; BMP data that the reader
-// refuses, with no image beside it, raises the reader's errors.
+// Reads picture from data: the first offered file that the engine recognises by content,
+// as loading a file of the same bytes reads it (the BMP file first, then PNG, then the other
+// types the engine has a reader for), else the image Qt offers, as 24 bits with transparency
+// laid over the picture's background colour. Gamma becomes ScreenGamma and the palette is
+// identified anew; OnChange fires once, also when reading fails. Data with neither raises
+// EPGUnknownClipboardFormat before anything changes, or EPGInvalidSize when Qt refuses its
+// image only for the memory it needs; when every file fails and no image stands beside
+// them, the first reader's error passes on.
 void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data);
 
 // Whether the clipboard holds a picture to paste.

@@ -64,6 +64,21 @@ bool EngineRecognises(const QByteArray& bytes) {
     return FindReader(stream, {}) != nullptr;
 }
 
+// Reads the file as opening one does, into a new picture with picture's background colour
+// and answer to read warnings, which picture then becomes: a file that its reader refuses
+// leaves picture as it was. The reading reports its progress through picture's handlers.
+void ReadFile(TPixelGraphic& picture, const QByteArray& bytes) {
+    TPixelGraphic read;
+    read.SetBackGroundColor(picture.GetBackGroundColor());
+    read.SetReadWarningAction(picture.GetReadWarningAction());
+    read.OnProgressStart = picture.OnProgressStart;
+    read.OnProgress = picture.OnProgress;
+    read.OnProgressEnd = picture.OnProgressEnd;
+    TSpanStream stream = StreamOver(bytes);
+    LoadFromStream(read, stream);
+    picture.Assign(read);
+}
+
 // Qt decodes an image only while it needs no more memory than Qt's allocation limit: an
 // offer that Qt refuses for that alone is too large, not of an unknown kind. The test is
 // Qt's own, on the size and the pixel format that the header names; a reader that names no
@@ -155,8 +170,7 @@ void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
     std::exception_ptr failure;
     for (; haveFile; haveFile = fetchNextFile()) {
         try {
-            TSpanStream stream = StreamOver(file);
-            LoadFromStream(picture, stream);
+            ReadFile(picture, file);
             break;
         } catch (const std::exception&) {
             // Another program's file may be of a kind the engine does not read (a BMP with a

@@ -375,6 +375,7 @@ TEST(Clipboard, ADamagedPngIsThePngReadersError) {
     TDesktopOffer offer;
     offer.setData("image/png", file);
     TPixelGraphic picture;
+    MakeTestPicture(picture, 3, 2, DepthClass::Bits24, 0);
     int changes = 0;
     picture.OnChange = [&](void*) { ++changes; };
     // The error that opening a file of these bytes shows.
@@ -394,6 +395,13 @@ TEST(Clipboard, ADamagedPngIsThePngReadersError) {
         EXPECT_EQ(error.what(), readersError);
     }
     EXPECT_EQ(changes, 1);
+    // The picture that was there stays, as after a refused BMP file.
+    TPixelGraphic before;
+    MakeTestPicture(before, 3, 2, DepthClass::Bits24, 0);
+    ASSERT_EQ(picture.GetWidth(), 3);
+    ASSERT_EQ(picture.GetHeight(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(picture.GetRawPixel(x, y), before.GetRawPixel(x, y));
 }
 
 // Bytes that no reader recognises, whatever type they are offered as, and that give Qt no image.

@@ -5,6 +5,9 @@
 # keyboard with status 0, leaving its settings in the file (or, where the file can't be
 # written, the file as it was).
 # Prints the time from start to the mapped window and the processor time of 10 s idling.
+# Each step waits for what it needs (the window that is to have the focus, the box that is to
+# appear or close, the file or clipboard that is to be written), within a bound whose end fails
+# the test.
 # On the asan build it also shows that every exit is clean for the address and leak checkers.
 # Usage: tests/app/program-test.sh [BUILD_DIR]; screenshots land in BUILD_DIR/screenshots and
 # what the program wrote to its error output in BUILD_DIR/program-stderr.txt.
@@ -15,6 +18,12 @@ shots="$build/screenshots"
 mkdir -p "$shots"
 work=$(mktemp -d)
 chmod 755 "$work"
+# A home of its own for all this test starts, the window manager among them; each run of the
+# program has a configuration folder of its own besides.
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_DATA_HOME="$work/home/.local/share" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/runtime"
 pids=()
 # Stops the X clients before the X server, each to its end, so that none of them is left to
 # report the lost connection.
@@ -33,6 +42,17 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the command every 10 ms until it succeeds: wait_for SECONDS WHAT-IF-NOT COMMAND...
+wait_for() {
+    local bound=$1 what=$2
+    shift 2
+    local end=$(($(date +%s%N) + bound * 1000000000))
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$end" ] || fail "$what (waited $bound s)"
+        sleep 0.01
+    done
+}
 
 # Installing gives the program, its icon, its help and a valid desktop entry.
 prefix="$work/prefix"
@@ -61,28 +81,51 @@ run_program() {
     while [ "$1" != "--" ]; do runner+=("$1"); shift; done
     shift
     start_ns=$(date +%s%N)
+    main=""  # until the test names the new program's main window
     env XDG_CONFIG_HOME="$config" LANG=C.UTF-8 LC_ALL=C.UTF-8 ${runner[@]+"${runner[@]}"} \
         "$prefix/bin/varnelo" "$@" 2>>"$work/stderr" &
     program=$!
 }
 
-# Waits for a visible window of that title; sets window and mapped_ms.
+# The visible windows of that title, one a line.
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+found() {
+    window=$(shown "$1" | grep -vxF "${main:-none}" | tail -1 || true)
+    [ -n "$window" ]
+}
+# Waits for a visible window of that title other than the main window (main, once the test
+# has named it); sets window and mapped_ms.
 wait_window() {
-    for _ in $(seq 400); do
-        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
-        if [ -n "$window" ]; then
-            mapped_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
-            return 0
-        fi
-        sleep 0.01
-    done
-    fail "no window \"$1\" appeared"
+    wait_for 10 "no window \"$1\" appeared" found "$1"
+    mapped_ms=$((($(date +%s%N) - start_ns) / 1000000))
 }
 
+gone() { ! xdotool search --onlyvisible --name '' 2>/dev/null | grep -qxF "$1"; }
+has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Gives window the focus.
+focus() {
+    has_focus "$window" && return 0
+    xdotool windowactivate "$window" 2>/dev/null || fail "window $window is gone"
+    wait_for 5 "window $window does not get the focus" has_focus "$window"
+}
+# Sends the keys to window.
 keys() {
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    focus
     for key in "$@"; do xdotool key "$key"; sleep 0.3; done
 }
+
+# Answers the box in window with the key and goes back to the main window once it is gone.
+answer() {
+    local box=$window
+    keys "$1"
+    wait_for 10 "the box \"$(xdotool getwindowname "$box" 2>/dev/null)\" does not close" gone "$box"
+    window=$main
+}
+
+# The clipboard holds a PNG picture of that size.
+clipboard_holds() { [ "$(xclip -selection clipboard -t image/png -o 2>/dev/null | identify -format %wx%h - 2>/dev/null)" = "$1" ]; }
+pdf_complete() { [ -s "$1" ] && tail -c 8 "$1" | grep -q '%%EOF'; }
 
 shot() { sleep 0.5; import -window root "$shots/$1.png"; }
 
@@ -116,6 +159,7 @@ IPaletteEntry300=5
 EOF
 run_program "$config" --
 wait_window Varnelo
+main=$window
 echo "start-up to the mapped window: $mapped_ms ms"
 sleep 1
 ticks() { awk '{print $14 + $15}' "/proc/$program/stat"; }
@@ -128,17 +172,18 @@ shot english-source
 keys ctrl+Tab
 shot english-result
 keys alt+h f
+wait_window Info
 shot english-about
-keys Escape
+answer Escape
 # The options dialog from the keyboard: no item of the menu bar stays highlighted behind it.
 keys alt+o
+wait_window Options
 sleep 0.5
-import -window "$window" "$work/menu-bar.png"
+import -window "$main" "$work/menu-bar.png"
 shot english-options
 highlighted=$(convert "$work/menu-bar.png" -crop 400x16+0+4 +repage -fx 'b-r>0.25' -format '%[fx:mean]' info:)
 awk "BEGIN{exit !($highlighted < 0.01)}" || fail "a menu-bar item stays highlighted behind the options dialog"
-xdotool key Escape
-sleep 0.3
+answer Escape
 keys alt+f x
 wait_exit english
 file="$config/Korbent/Varnelo.conf"
@@ -155,6 +200,7 @@ printf '%s\nLanguage=7\nSelection=12\n' "$group" >"$config/Korbent/Varnelo.conf"
 convert -size 120x80 gradient:yellow-navy -fill red -draw "circle 60,40 60,60" -depth 8 "ppm:$work/road.ppm"
 run_program "$config" -- "$work/road.ppm"
 wait_window Varnelo
+main=$window
 shot german-source
 keys ctrl+Tab
 sleep 2
@@ -171,21 +217,19 @@ printf 'not a picture' >"$work/bad.png"
 run_program "$config" -- "$work/bad.png"
 wait_window Varnelo
 shot bad-picture
-keys Return
-sleep 0.5
+answer Return
 wait_window Varnelo
+main=$window
 # The same picture through the open dialog: the error stops at the edge of the command, its box
 # is titled Varnelo, and the program goes on.
 keys alt+p
-sleep 1
+wait_window Open
+focus
 xdotool type --delay 20 "$work/bad.png"
-keys Return
-sleep 0.5
+answer Return
+wait_window Varnelo
 shot bad-picture-opened
-wait_window Varnelo
-keys Return
-sleep 0.5
-wait_window Varnelo
+answer Return
 keys alt+f x
 wait_exit "bad picture"
 grep -qxF "OpenDir=$work" "$config/Korbent/Varnelo.conf" || fail "the folder of the bad picture is not kept"
@@ -199,11 +243,10 @@ latin1=$(printf '%s/bytes/Bild-\344.png' "$work")
 convert -size 64x48 gradient:red-blue "$latin1"
 run_program "$config" -- "$latin1"
 wait_window Varnelo
+main=$window
 sleep 2.5
 keys alt+e c
-sleep 0.5
-xclip -selection clipboard -t image/png -o >"$work/bytes-result.png" || fail "the result of the picture named in bytes is not on the clipboard"
-[ "$(identify -format %wx%h "$work/bytes-result.png")" = 32x24 ] || fail "the picture named in bytes did not open"
+wait_for 10 "the result of the picture named in bytes, 32 x 24, is not on the clipboard" clipboard_holds 32x24
 keys alt+f x
 wait_exit "a name in bytes"
 
@@ -215,14 +258,24 @@ printf '%s\nSharpen=7\n' "$group" >"$config/Korbent/Varnelo.conf"
 locked_before=$(sha256sum <"$config/Korbent/Varnelo.conf")
 runner=()
 if [ "$(id -u)" -eq 0 ]; then
-    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work")
+    install -d -m 700 -o 65534 -g 65534 "$work/nobody"
+    runner=(setpriv --reuid=65534 --regid=65534 --clear-groups
+            env -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME HOME="$work/nobody" XDG_RUNTIME_DIR="$work/nobody")
 else
     chmod 555 "$config/Korbent"
     chmod 444 "$config/Korbent/Varnelo.conf"
 fi
 run_program "$config" "${runner[@]}" --
 wait_window Varnelo
+main=$window
 keys alt+f x
+# A warning box may say that the settings could not be written; it is answered.
+ended_or_box() { ! kill -0 "$program" 2>/dev/null || found Warning; }
+wait_for 10 "the program neither ended nor showed a box" ended_or_box
+if kill -0 "$program" 2>/dev/null; then
+    shot unwritable-settings
+    answer Return
+fi
 wait_exit "unwritable settings"
 [ "$(sha256sum <"$config/Korbent/Varnelo.conf")" = "$locked_before" ] || fail "the unwritable file changed"
 [ "$(ls -A "$config/Korbent")" = "Varnelo.conf" ] || fail "a half-written file remains"
@@ -237,16 +290,17 @@ printf '%s\nLanguage=9\nSelection=18\nSharpen=40\nBorderWidth=3\nWidthPercent=50
     >"$config/Korbent/Varnelo.conf"
 run_program "$config" -- "$work/road.ppm"
 wait_window Varnelo
+main=$window
 keys ctrl+Tab alt+w ctrl+a 2 5 alt+v
 sleep 2.5
 shot english-road-result
 keys alt+a
-sleep 1
+wait_window "Save As"
 shot english-save-dialog
+focus
 xdotool type --delay 20 "$work/road-result.bmp"
-keys Return
-sleep 1
-[ -s "$work/road-result.bmp" ] || fail "the result was not saved"
+answer Return
+wait_for 10 "the result was not saved" test -s "$work/road-result.bmp"
 keys alt+f x
 wait_exit road
 has "$config/Korbent/Varnelo.conf" WidthPercent=25
@@ -262,33 +316,34 @@ grep -q "1 test.*PASSED\|PASSED.*1 test" "$work/compare.txt" || fail "the compar
 
 # The clipboard and the printer: another program reads the copied result and puts a picture
 # there that is pasted as the source; the result of that source is printed to a PDF file.
+# The print dialog offers print.pdf in the home.
 config="$work/transfer"
-mkdir -p "$config/Korbent" "$work/home"
+mkdir -p "$config/Korbent"
 printf '%s\nLanguage=9\nSelection=19\nWidthPercent=50\nHeightPercent=50\n' "$group" >"$config/Korbent/Varnelo.conf"
 convert -size 300x200 gradient:red-blue "$work/transfer.png"
-run_program "$config" env HOME="$work/home" -- "$work/transfer.png"
+run_program "$config" -- "$work/transfer.png"
 wait_window Varnelo
+main=$window
 sleep 2.5
 keys alt+e c
-sleep 0.5
-xclip -selection clipboard -t image/png -o >"$work/copied.png" || fail "the copied result is not on the clipboard"
-[ "$(identify -format %wx%h "$work/copied.png")" = 150x100 ] || fail "the copied result is not 150 x 100"
-convert -size 80x60 xc:'#008000' "$work/green.png"
+wait_for 10 "the copied result, 150 x 100, is not on the clipboard" clipboard_holds 150x100
+# Without a stored gamma, which the paste would correct as opening the file does: the page
+# shows the picture's own green.
+convert -size 80x60 xc:'#008000' -define png:exclude-chunks=gAMA,cHRM,sRGB "$work/green.png"
 # In the foreground (-quiet, whose chatter goes nowhere), as a child of ours that ends before
 # the X server.
 xclip -quiet -selection clipboard -t image/png -i "$work/green.png" >/dev/null 2>&1 &
 pids+=($!)
-sleep 0.5
+wait_for 10 "the other program's picture is not on the clipboard" clipboard_holds 80x60
 keys alt+e p
 sleep 2.5
 shot pasted-source
 keys alt+f r
-sleep 1
+wait_window Print
 shot print-dialog
-keys Return
-sleep 2
-[ -s "$work/home/print.pdf" ] || fail "printing to a file wrote no PDF"
-pdftoppm -r 20 -png "$work/home/print.pdf" "$work/printed"
+answer Return
+wait_for 10 "printing to a file wrote no whole PDF" pdf_complete "$HOME/print.pdf"
+pdftoppm -r 20 -png "$HOME/print.pdf" "$work/printed"
 centre=$(convert "$work/printed-1.png" -gravity center -crop 1x1+0+0 +repage \
     -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info:)
 [ "$centre" = "0,128,0" ] || fail "the printed page shows $centre in its centre, not the pasted green"
@@ -304,6 +359,7 @@ printf '%s\nSelection=18\nSharpen=100\nWidthPercent=150\nHeightPercent=150\nMemW
 convert -size 3000x2000 plasma:fractal -seed 1 -depth 8 "ppm:$work/busy.ppm"
 run_program "$config" -- "$work/busy.ppm"
 wait_window Varnelo
+main=$window
 sleep 1.6
 import -window root "$shots/busy-before-closing.png"
 keys alt+f x

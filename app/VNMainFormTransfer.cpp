@@ -61,13 +61,8 @@ void TVNMainForm::SourceLoadFromClipboardBitBtnClick() {
     if (!ClipboardHasBitmap()) return;
     TPixelGraphic* source = SourcePGImage->WaitForPixelGraphic();
     if (source == nullptr) return;
-    try {
-        PasteFromClipboard(*source);
-    } catch (...) {
-        // The reader may have changed the picture before it failed: the controls follow it.
-        UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
-        throw;
-    }
+    // A paste that fails leaves the source as it was: nothing to refresh, nothing to compute.
+    PasteFromClipboard(*source);
     UpdateControls(nullptr, {.SourceChanged = true, .RefreshPalettes = true});
 }
 

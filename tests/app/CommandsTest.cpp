@@ -613,6 +613,8 @@ TEST_F(Commands, APictureOnTheClipboardAtTheStartCanBePastedAtOnce) {
 
 TEST_F(Commands, APasteTheReaderRefusesKeepsTheSourceAndItsControls) {
     form.LoadSource(QString::fromStdString(Saved(folder, "photo.bmp", Picture(40, 30))));
+    form.ThreadStartTimerTimer();
+    ASSERT_FALSE(form.ThreadStartTimer->isActive());
     auto broken = std::make_unique<QMimeData>();
     // A BMP header with 7 bits per pixel and nothing beside it.
     const unsigned char header[] = {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0,
@@ -624,6 +626,8 @@ TEST_F(Commands, APasteTheReaderRefusesKeepsTheSourceAndItsControls) {
     EXPECT_EQ(form.SourcePGImage->GetPixelGraphic()->GetWidth(), 40);
     EXPECT_EQ(form.SourceSizeLabel->text(), "Width: 40; Height: 30");
     EXPECT_TRUE(form.Result24BitRB->isEnabled());
+    // The source is what it was: no new computation, so no memory question before the error.
+    EXPECT_FALSE(form.ThreadStartTimer->isActive());
     // From the menu and the button, the error stops in its box.
     for (const std::function<void()>& paste : std::initializer_list<std::function<void()>>{
              [&] { form.PasteMenuItem->trigger(); }, [&] { form.SourceLoadFromClipboardBitBtn->click(); }}) {

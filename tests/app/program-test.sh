@@ -3,7 +3,7 @@
 # with a window manager, driven by xdotool: it starts, shows its windows in English and
 # German, reports a bad picture and goes on, copies, pastes and prints, and exits from the
 # keyboard with status 0, leaving its settings in the file (or, where the file can't be
-# written, the file as it was).
+# written, saying so in a box and leaving the file as it was).
 # Prints the time from start to the mapped window and the processor time of 10 s idling.
 # Each step waits for what it needs (the window that is to have the focus, the box that is to
 # appear or close, the file or clipboard that is to be written), within a bound whose end fails
@@ -250,8 +250,8 @@ wait_for 10 "the result of the picture named in bytes, 32 x 24, is not on the cl
 keys alt+f x
 wait_exit "a name in bytes"
 
-# A settings file that can't be written, for an ordinary user: the file stays as it was and
-# the exit is clean.
+# A settings file that can't be written, for an ordinary user: a warning box says so before
+# the program ends, the file stays as it was and the exit is clean.
 config="$work/locked"
 mkdir -p "$config/Korbent"
 printf '%s\nSharpen=7\n' "$group" >"$config/Korbent/Varnelo.conf"
@@ -269,13 +269,9 @@ run_program "$config" "${runner[@]}" --
 wait_window Varnelo
 main=$window
 keys alt+f x
-# A warning box may say that the settings could not be written; it is answered.
-ended_or_box() { ! kill -0 "$program" 2>/dev/null || found Warning; }
-wait_for 10 "the program neither ended nor showed a box" ended_or_box
-if kill -0 "$program" 2>/dev/null; then
-    shot unwritable-settings
-    answer Return
-fi
+wait_window Warning
+shot unwritable-settings
+answer Return
 wait_exit "unwritable settings"
 [ "$(sha256sum <"$config/Korbent/Varnelo.conf")" = "$locked_before" ] || fail "the unwritable file changed"
 [ "$(ls -A "$config/Korbent")" = "Varnelo.conf" ] || fail "a half-written file remains"

@@ -3,6 +3,12 @@
 #include <QApplication>
 
 #include "platform/Platform.h"
+#include "tests/TempFolder.h"
+
+// Before every other object of the program and removed after them: the tests keep to a home of
+// their own, and a test file's own objects may still point a folder elsewhere (the settings
+// tests their configuration).
+static const varnelo::TTestHome home __attribute__((init_priority(101)));
 
 // Every platform test runs inside an application on a started floor, as the program does; the
 // engine has started itself before main.

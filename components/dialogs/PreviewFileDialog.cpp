@@ -1,21 +1,32 @@
 #include "components/dialogs/PreviewFileDialog.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/core/Errors.h"
 #include "platform/Canvas.h"
@@ -27,14 +38,40 @@ namespace varnelo {
 
 namespace {
 
+// Whether a file that is not there yet cannot be made under its name: longer than the file
+// system of its folder allows.
+bool NameTooLong(const QFileInfo& file) {
+    const long most = ::pathconf(QFile::encodeName(file.path()).constData(), _PC_NAME_MAX);
+    return most >= 0 && file.fileName().size() > most;
+}
+
 // The desktop dialog, centred at a third of the screen's height when it appears, and
-// refusing a name in a missing folder where the folder must exist.
+// refusing a name in a missing folder where the folder must exist. Where it takes one file,
+// the text of its name field is that one name, quotes and all; the desktop dialog itself reads
+// double quotes there as marks around several names.
 class TDesktopFileDialog : public QFileDialog {
 public:
     TDesktopFileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), pathMustExist_(pathMustExist) {}
 
+    // Once the modes are set: the list's selection and the accept button follow the one name.
+    void FollowTheNameField() {
+        if (fileMode() == ExistingFiles) return;
+        nameEdit_ = findChild<QLineEdit*>("fileNameEdit");
+        if (auto* buttons = findChild<QDialogButtonBox*>("buttonBox"))
+            acceptButton_ = buttons->button(acceptMode() == AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+        if (nameEdit_ == nullptr) return;
+        // After the desktop dialog's own handlers, which read the text first.
+        connect(nameEdit_, &QLineEdit::textChanged, this, Guard(this, &TDesktopFileDialog::FollowTypedName));
+        connect(this, &QFileDialog::directoryEntered, this, Guard(this, &TDesktopFileDialog::UpdateAcceptButton));
+        if (acceptButton_ != nullptr) acceptButton_->installEventFilter(this);
+    }
+
+    // The files the user chose: the one name typed where that holds a quote, else the desktop
+    // dialog's choice.
+    QStringList ChosenFiles() const { return OneNameTyped() ? QStringList{TypedFile()} : selectedFiles(); }
+
     void accept() override {
-        const QStringList files = selectedFiles();
+        const QStringList files = ChosenFiles();
         if (pathMustExist_ && fileMode() == AnyFile && !files.isEmpty()) {
             const QFileInfo file(files.first());
             if (!file.isDir() && !file.absoluteDir().exists()) {
@@ -44,10 +81,19 @@ public:
                 return;
             }
         }
-        QFileDialog::accept();
+        if (OneNameTyped())
+            AcceptTypedFile(files.first());
+        else
+            QFileDialog::accept();
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The desktop dialog sets its button by the names it reads in the text.
+        if (watched == acceptButton_ && event->type() == QEvent::EnabledChange) UpdateAcceptButton();
+        return QFileDialog::eventFilter(watched, event);
+    }
+
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
         if (centred_ || event->spontaneous()) return;
@@ -59,8 +105,80 @@ protected:
     }
 
 private:
+    bool OneNameTyped() const { return nameEdit_ != nullptr && nameEdit_->text().contains(u'"'); }
+    QString TypedFile() const { return TypedFileName(nameEdit_->text(), directory().absolutePath(), defaultSuffix()); }
+
+    // Where the field has no focus, the desktop dialog selects the files it reads out of a text
+    // set into it and writes their names back over it: the text that was set stands.
+    void FollowTypedName(const QString& typed) {
+        const bool rewritten = nameEdit_->text() != typed;
+        if (rewritten) {
+            const QSignalBlocker quiet(nameEdit_);
+            nameEdit_->setText(typed);
+        }
+        if (rewritten || OneNameTyped()) SelectTypedFile();
+        UpdateAcceptButton();
+    }
+
+    // Selects the typed file in the list where it stands there, as the desktop dialog does with
+    // a name it reads, and nothing else.
+    void SelectTypedFile() {
+        auto* list = findChild<QListView*>("listView");
+        auto* model = list != nullptr ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        if (model == nullptr) return;
+        const QModelIndex row = nameEdit_->text().isEmpty() ? QModelIndex() : model->index(TypedFile());
+        QItemSelectionModel* selection = list->selectionModel();
+        {
+            // The desktop dialog would read the selection back into the text.
+            const QSignalBlocker quiet(selection);
+            selection->clearSelection();
+            if (row.isValid() && row.parent() == list->rootIndex()) selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        for (const char* name : {"listView", "treeView"})
+            if (auto* view = findChild<QAbstractItemView*>(name)) view->viewport()->update();
+    }
+
+    // On as the desktop dialog has it for a name it reads: a file to open must be there, a new
+    // one must fit its folder; a folder is opened.
+    void UpdateAcceptButton() {
+        if (acceptButton_ == nullptr || !OneNameTyped()) return;
+        const QFileInfo file(TypedFile());
+        acceptButton_->setEnabled(file.exists() || (fileMode() == AnyFile && !NameTooLong(file)));
+        const bool opens = file.isDir() || acceptMode() == AcceptOpen;
+        acceptButton_->setText(QCoreApplication::translate("QFileDialog", opens ? "&Open" : "&Save"));
+    }
+
+    // The desktop dialog's confirmation of one name, for the name it would read as several.
+    void AcceptTypedFile(const QString& name) {
+        const QFileInfo file(name);
+        if (file.isDir()) {
+            setDirectory(file.absoluteFilePath());
+            if (fileMode() == ExistingFile) nameEdit_->clear();
+            return;
+        }
+        if (!file.exists()) {
+            if (fileMode() == ExistingFile) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QCoreApplication::translate("QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.")
+                                         .arg(file.fileName()));
+                return;
+            }
+            if (NameTooLong(file)) return;
+        } else if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
+                   QMessageBox::warning(this, windowTitle(),
+                                        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            return;
+        }
+        emit filesSelected({name});
+        emit fileSelected(name);
+        QDialog::accept();
+    }
+
     bool pathMustExist_;
     bool centred_ = false;
+    QLineEdit* nameEdit_ = nullptr;
+    QPushButton* acceptButton_ = nullptr;
 };
 
 // Names and draws the listed files by their names alone. The desktop's own provider reads the
@@ -120,7 +238,34 @@ QImage ClockImage(const TProgressClock& clock, const QColor& face, const TClockC
 
 std::filesystem::path LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The home folder of a user, or empty when there is no such user.
+QString HomeOf(const QString& user) {
+    const QByteArray name = QFile::encodeName(user);
+    std::vector<char> buffer(std::max<long>(::sysconf(_SC_GETPW_R_SIZE_MAX), 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+    return QFile::decodeName(found->pw_dir);
+}
+
+// A leading "~" or "~user" as the home folder it names; the name as it is where that is unknown.
+QString WithHomeExpanded(const QString& name) {
+    if (!name.startsWith(u'~')) return name;
+    const QString first = name.section(u'/', 0, 0);
+    const QString home = first == u"~" ? QDir::homePath() : HomeOf(first.mid(1));
+    return home.isEmpty() ? name : home + name.mid(first.size());
+}
+
 }  // namespace
+
+QString TypedFileName(const QString& typed, const QString& folder, const QString& defaultSuffix) {
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString name = QFileInfo::exists(base + typed) ? typed : WithHomeExpanded(typed);
+    const QString path = QFileInfo(name).isAbsolute() ? name : base + name;
+    const QFileInfo file(path);
+    if (defaultSuffix.isEmpty() || file.isDir() || file.fileName().contains(u'.')) return path;
+    return path + u'.' + defaultSuffix;
+}
 
 // The preview: a sunken frame, the picture centred inside, the clock while it is built.
 class TPGOpenDialog::TPreviewBox : public QWidget {
@@ -348,6 +493,7 @@ bool TPGOpenDialog::Execute(QWidget* parent) {
     if (!FileName.isEmpty()) dialog.selectFile(named.fileName());
     if (!Title.isEmpty()) dialog.setWindowTitle(Title);
     Attach(dialog);
+    dialog.FollowTheNameField();
 
     window_ = &dialog;
     const bool confirmed = dialog.exec() == QDialog::Accepted;
@@ -358,7 +504,7 @@ bool TPGOpenDialog::Execute(QWidget* parent) {
     previewGraphic_.reset();
     clock_.reset();
     if (confirmed) {
-        Files = dialog.selectedFiles();
+        Files = dialog.ChosenFiles();
         FileName = Files.value(0);
         if (const int index = nameFilters.indexOf(dialog.selectedNameFilter()); index >= 0) FilterIndex = index + 1;
     }

@@ -42,6 +42,12 @@ enum class TOpenOption : std::uint16_t {
 Q_DECLARE_FLAGS(TOpenOptions, TOpenOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
 
+// The file that a name typed into a dialog of one file stands for, taken as typed, a double
+// quote being a character of it: relative to folder unless absolute; a leading "~" or "~user"
+// is that home, unless folder holds the name as typed; a name without a dot that is no folder
+// receives defaultSuffix.
+QString TypedFileName(const QString& typed, const QString& folder, const QString& defaultSuffix);
+
 class TPGOpenDialog : public QObject {
     Q_OBJECT
 public:

@@ -29,21 +29,10 @@
 #include "tests/KernelLog.h"
 #include "tests/TempFolder.h"
 #include "tests/components/ClockPixels.h"
+#include "tests/components/dialogs/DialogSteps.h"
 
 namespace varnelo {
 namespace {
-
-// Processes events until done() holds, at most for the given time.
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 void SavePicture(const std::filesystem::path& file, int width, int height, TRGB color) {
     TPixelGraphic picture;
@@ -53,74 +42,11 @@ void SavePicture(const std::filesystem::path& file, int width, int height, TRGB 
     SaveToFile(picture, file);
 }
 
-// Makes the file the list's current item, as a click on it does.
-void Select(QFileDialog& dialog, const std::filesystem::path& file) {
-    auto* list = dialog.findChild<QListView*>("listView");
-    ASSERT_NE(list, nullptr);
-    auto* model = qobject_cast<QFileSystemModel*>(list->model());
-    ASSERT_NE(model, nullptr);
-    const QString path = QString::fromStdString(file.string());
-    ASSERT_TRUE(WaitUntil([&] { return model->index(path).isValid(); })) << path.toStdString();
-    list->setCurrentIndex(model->index(path));
-}
-
-// Runs the dialog with steps driving it from inside; steps end it (accept or reject).
-bool RunDialog(TPGOpenDialog& dialog, const std::function<void(QFileDialog&)>& steps) {
-    QTimer::singleShot(0, [&] {
-        QFileDialog* window = dialog.RunningDialog();
-        ASSERT_NE(window, nullptr);
-        steps(*window);
-        if (window->isVisible()) window->reject();
-    });
-    return dialog.Execute();
-}
-
 std::vector<std::string> Lines(const TPGOpenDialog& dialog) {
     std::vector<std::string> lines;
     for (const QString& line : dialog.InfoLines()) lines.push_back(line.toStdString());
     return lines;
 }
-
-// Answers the next modal box that is not the file dialog itself with the button of the given
-// role, keeping its text.
-void AnswerNextBox(QMessageBox::StandardButton button, QString* text) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        poll->stop();
-        poll->deleteLater();
-        if (text != nullptr) *text = box->text();
-        if (QAbstractButton* answer = box->button(button)) return answer->click();
-        std::string found;
-        for (QAbstractButton* b : box->buttons()) found += b->text().toStdString() + "=" + std::to_string(box->standardButton(b)) + " ";
-        ADD_FAILURE() << "no such button in: " << box->text().toStdString() << " / " << found;
-        box->reject();
-    });
-    poll->start(5);
-}
-
-// Chooses an entry of the dialog's file-type box as the user does.
-void ChooseType(QFileDialog& dialog, int index) {
-    auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo");
-    ASSERT_NE(combo, nullptr);
-    combo->setCurrentIndex(index - 1);
-    emit combo->activated(index - 1);
-    emit combo->textActivated(combo->currentText());
-}
-
-// Presses the dialog's Open or Save button.
-void Confirm(QFileDialog& dialog) {
-    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* button : buttons->buttons())
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) return button->click();
-    FAIL() << "no accept button";
-}
-
-QLineEdit& NameEdit(QFileDialog& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }
-
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 TRGB ColorAt(const TPixelGraphic& picture, int x, int y) { return const_cast<TPixelGraphic&>(picture).GetPixelColor(x, y); }
 

@@ -182,8 +182,11 @@ void LoadFromClipboardFormat(TPixelGraphic& picture, const QMimeData& data) {
         image = offeredImage();
         if (image.isNull()) std::rethrow_exception(failure);
     }
-    if (!image.isNull()) ReadImage(picture, image);
-    picture.SetGamma(ScreenGamma);
+    // A file keeps the gamma its loading gave it; Qt's image knows none.
+    if (!image.isNull()) {
+        ReadImage(picture, image);
+        picture.SetGamma(ScreenGamma);
+    }
 }
 
 bool ClipboardHasBitmap() {

@@ -346,7 +346,9 @@ TEST(Clipboard, TheBmpFileGoesBeforeAPng) {
         for (int x = 0; x < 7; ++x) ASSERT_EQ(pasted.GetRawPixel(x, y), copied.GetRawPixel(x, y));
 }
 
-// A PNG of gamma 2.2 on a screen of 1.8: 64, 128 and 192 become 47, 110 and 180; 0 and 255 stay.
+// A PNG of gamma 2.2 on a screen of 1.8, as its file opens: corrected on reading, 64, 128 and
+// 192 become 47, 110 and 180 (0 and 255 stay) and the picture is of the screen's gamma; without
+// the correction the pixels stay and the picture keeps the file's gamma, to be saved with it.
 TEST(Clipboard, APastedPngIsCorrectedForTheScreenAsItsFileIs) {
     const long double screenGamma = ScreenGamma;
     const bool correction = GammaCorrectionOnRead;
@@ -355,16 +357,24 @@ TEST(Clipboard, APastedPngIsCorrectedForTheScreenAsItsFileIs) {
         GammaCorrectionOnRead = correction;
     });
     ScreenGamma = 1.8L;
-    GammaCorrectionOnRead = true;
-    TDesktopOffer offer;
-    offer.setData("image/png", QuarteredPng(4, 4, 8, 2.2));
-    TPixelGraphic picture;
-    LoadFromClipboardFormat(picture, offer);
-    EXPECT_EQ(picture.GetGamma(), 1.8L);
-    EXPECT_EQ(picture.GetPixelColor(0, 0), MakeRGB(47, 110, 180));
-    EXPECT_EQ(picture.GetPixelColor(3, 0), MakeRGB(0, 255, 110));
-    EXPECT_EQ(picture.GetPixelColor(0, 3), MakeRGB(180, 47, 0));
-    EXPECT_EQ(picture.GetPixelColor(3, 3), MakeRGB(255, 0, 255));
+    struct TCase {
+        bool correct;
+        long double gamma;
+        std::uint8_t low, middle, high;
+    };
+    for (const TCase c : {TCase{true, 1.8L, 47, 110, 180}, TCase{false, 2.2L, 64, 128, 192}}) {
+        SCOPED_TRACE(c.correct ? "corrected" : "not corrected");
+        GammaCorrectionOnRead = c.correct;
+        TDesktopOffer offer;
+        offer.setData("image/png", QuarteredPng(4, 4, 8, 2.2));
+        TPixelGraphic picture;
+        LoadFromClipboardFormat(picture, offer);
+        EXPECT_NEAR(static_cast<double>(picture.GetGamma()), static_cast<double>(c.gamma), 1e-4);
+        EXPECT_EQ(picture.GetPixelColor(0, 0), MakeRGB(c.low, c.middle, c.high));
+        EXPECT_EQ(picture.GetPixelColor(3, 0), MakeRGB(0, 255, c.middle));
+        EXPECT_EQ(picture.GetPixelColor(0, 3), MakeRGB(c.high, c.low, 0));
+        EXPECT_EQ(picture.GetPixelColor(3, 3), MakeRGB(255, 0, 255));
+    }
 }
 
 TEST(Clipboard, ADamagedPngIsThePngReadersError) {

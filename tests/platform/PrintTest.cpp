@@ -153,14 +153,17 @@ TEST_F(PdfPrint, AutoOrientationLeavesASquarePictureOnThePrintersPage) {
 }
 
 TEST_F(PdfPrint, JobThatCannotStartOrCannotWriteItsFileRaisesAndRestoresTheOrientation) {
-    // A folder that isn't there, and a disk that is full.
-    for (const QString& file : {dir.filePath("missing/folder/page.pdf"), QString("/dev/full")}) {
+    // A folder that isn't there, and a disk that is full: the device, through a link of the
+    // test's own, so that a job that wrongly took away what it found takes only the link.
+    const QString full = dir.filePath("full");
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    for (const QString& file : {dir.filePath("missing/folder/page.pdf"), full}) {
         printer.setOutputFileName(file);
         EXPECT_THROW(Print(picture, printer, false, true, nullptr), EPixelGraphic) << file.toStdString();
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
     }
     // The device was there before the job: it stays.
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_character_file(full.toStdString()));
 }
 
 // Runs action while no file of the process can grow beyond bytes, as on a full disk: a write

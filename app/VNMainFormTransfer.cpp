@@ -36,25 +36,31 @@ QString FirstLocalFile(const QMimeData* data) {
 // A drop of files is taken as a copy whatever the source proposes: taken as a move, the
 // source may delete the user's original. A source that does not allow copying is refused,
 // as Qt would turn the copy back into the move it proposed.
-bool TakeAsCopy(QDropEvent* event) {
-    if (FirstLocalFile(event->mimeData()).isEmpty() || !event->possibleActions().testFlag(Qt::CopyAction)) {
-        event->ignore();
-        return false;
+bool TakesAsCopy(const QDropEvent& event) {
+    return !FirstLocalFile(event.mimeData()).isEmpty() && event.possibleActions().testFlag(Qt::CopyAction);
+}
+
+// Tells the source whether the drop is taken, and then as a copy.
+void Answer(QDropEvent& event, bool taken) {
+    if (!taken) {
+        event.ignore();
+        return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return true;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
 }
 
 }  // namespace
 
-void TVNMainForm::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }
+void TVNMainForm::dragEnterEvent(QDragEnterEvent* event) { Answer(*event, TakesAsCopy(*event)); }
 
-void TVNMainForm::dragMoveEvent(QDragMoveEvent* event) { TakeAsCopy(event); }
+void TVNMainForm::dragMoveEvent(QDragMoveEvent* event) { Answer(*event, TakesAsCopy(*event)); }
 
 void TVNMainForm::dropEvent(QDropEvent* event) {
+    const bool taken = TakesAsCopy(*event);
     // The drop is over for the other program whatever the load then does.
-    if (TakeAsCopy(event)) Guarded([&] { LoadSource(FirstLocalFile(event->mimeData())); });
+    Answer(*event, taken);
+    if (taken) Guarded([&] { LoadSource(FirstLocalFile(event->mimeData())); });
 }
 
 void TVNMainForm::SourceLoadFromClipboardBitBtnClick() {

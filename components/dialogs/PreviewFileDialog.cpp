@@ -164,11 +164,11 @@ private:
                 return;
             }
             if (NameTooLong(file)) return;
-        } else if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) &&
-                   QMessageBox::warning(this, windowTitle(),
-                                        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
-            return;
+        } else if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite)) {
+            const QString question = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+            const auto answer = QMessageBox::warning(this, windowTitle(), question.arg(file.fileName()),
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) return;
         }
         emit filesSelected({name});
         emit fileSelected(name);

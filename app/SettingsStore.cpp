@@ -177,9 +177,9 @@ bool SaveSettingsTo(QSettings& store) {
 
 QString UnsavedSettingsText(const QString& file) {
     return UiText({.de = "Die Einstellungen können nicht in \"%1\" gespeichert werden. Die Änderungen dieser Sitzung "
-                         "gehen verloren; die zuvor gespeicherten Einstellungen bleiben unverändert.",
-                   .en = "The settings cannot be saved in \"%1\". The changes of this session are lost; the settings "
-                         "saved before stay unchanged."})
+                         "gehen verloren; eine zuvor gespeicherte Einstellungsdatei bleibt, wie sie war.",
+                   .en = "The settings cannot be saved in \"%1\". The changes of this session are lost; a settings "
+                         "file saved before stays as it was."})
         .arg(file);
 }
 

@@ -477,10 +477,10 @@ QString UnsavedWarning(int language) {
     const QString file = UserFile();
     if (language == LangGerman)
         return QString::fromUtf8("Warnung: Die Einstellungen können nicht in \"") + file +
-               QString::fromUtf8("\" gespeichert werden. Die Änderungen dieser Sitzung gehen verloren; die zuvor "
-                                 "gespeicherten Einstellungen bleiben unverändert.");
+               QString::fromUtf8("\" gespeichert werden. Die Änderungen dieser Sitzung gehen verloren; eine zuvor "
+                                 "gespeicherte Einstellungsdatei bleibt, wie sie war.");
     return "Warning: The settings cannot be saved in \"" + file +
-           "\". The changes of this session are lost; the settings saved before stay unchanged.";
+           "\". The changes of this session are lost; a settings file saved before stays as it was.";
 }
 
 // The settings' folder is a file, which no one can write below, root included. The user is

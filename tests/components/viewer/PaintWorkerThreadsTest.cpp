@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
+#include <semaphore>
 #include <set>
 #include <vector>
 
@@ -513,6 +514,83 @@ TEST(PaintWorker, ClockHandsShowThePhaseAndPercentOfTheBuild) {
     const QImage shown = Shown(*viewer);
     ASSERT_EQ(viewer->PaintPixelGraphic(), nullptr);
     testing_clock::ExpectClockAtHalfOfPhase2(shown, QPoint(30, 30), line, face);
+}
+
+// Every engine setting other than its default.
+constexpr TEngineSettings OtherEngineSettings{.JPEGDecompMethod = 2, .JPEGCompMethod = 0, .JPEGCompQuality = 10,
+                                              .ScreenGamma = 1.0L, .GammaCorrectionOnRead = false,
+                                              .PNGUseFileBackground = false, .PNGWriteGamma = false, .PXMWriteBinary = true};
+
+bool SameSettings(const TEngineSettings& a, const TEngineSettings& b) {
+    return a.JPEGDecompMethod == b.JPEGDecompMethod && a.JPEGCompMethod == b.JPEGCompMethod && a.JPEGCompQuality == b.JPEGCompQuality &&
+           a.ScreenGamma == b.ScreenGamma && a.GammaCorrectionOnRead == b.GammaCorrectionOnRead &&
+           a.PNGUseFileBackground == b.PNGUseFileBackground && a.PNGWriteGamma == b.PNGWriteGamma && a.PXMWriteBinary == b.PXMWriteBinary;
+}
+
+// The options dialog's OK writes every engine setting on the interface thread, also while a
+// display copy is being built. The build runs the engine on the worker's thread, and there the
+// engine's settings are those the worker was made with: each progress report, which the engine
+// makes from inside every phase (help copy, palette, mapping), reads them as the engine would.
+// Under the thread sanitizer a read of the globals shows as a race with the write after the hold.
+TEST(PaintWorker, BuildReadsTheEngineSettingsItWasMadeWithWhateverIsWrittenMeanwhile) {
+    const TScopeExit defaults([] { RestoreEngineDefaults(); });
+    RestoreEngineDefaults();
+    const auto picture = PatternPicture(400, 300);
+    TCreatePaintPGThread::TJob job;
+    job.picture = picture.get();
+    job.optimizePalette = true;
+    job.helpCopy = std::make_unique<TPixelGraphic>();
+    job.helpCopy->SetSize(150, 100, DepthClass::Bits24);
+    job.helpCopy->SetStretchMode(TStretchMode::smPrecise);
+    job.paintCopy = std::make_unique<TPixelGraphic>();
+    job.paintCopy->SetSize(150, 100, DepthClass::Bits8);
+    TPixelGraphic* help = job.helpCopy.get();
+    TPixelGraphic* paint = job.paintCopy.get();
+
+    struct TDelivery : QObject {
+        std::vector<std::unique_ptr<TPixelGraphic>> copies;
+        bool event(QEvent* event) override {
+            if (auto* ready = WorkerEventOf<TPaintReadyEvent>(event)) {
+                copies.push_back(std::move(ready->Picture));
+                return true;
+            }
+            return WorkerEventOf<TPaintProgressEvent>(event) != nullptr || QObject::event(event);
+        }
+    } delivery;
+    TCreatePaintPGThread worker(std::move(job), std::make_shared<TWorkerInbox>(&delivery), 1);
+    // Written on the worker's thread only, read here after the join.
+    std::counting_semaphore<> entered{0}, gate{0};
+    bool holding = true;
+    int helpReports = 0, paintReports = 0, otherReads = 0;
+    for (TPixelGraphic* copy : {help, paint}) {
+        copy->OnProgress = [&, copy, inner = copy->OnProgress](void* sender, int step, int max, bool& abort) {
+            if (holding) {
+                holding = false;
+                entered.release();
+                gate.acquire();
+            }
+            ++(copy == help ? helpReports : paintReports);
+            otherReads += !SameSettings(EngineSettings(), EngineDefaults);
+            inner(sender, step, max, abort);
+        };
+    }
+    worker.start();
+    const TScopeExit letGo([&] {
+        gate.release();
+        worker.Join(QDeadlineTimer(QDeadlineTimer::Forever));
+    });
+    ASSERT_TRUE(entered.try_acquire_for(std::chrono::seconds(20)));  // held at the help copy's first report
+    SetGlobalEngineSettings(OtherEngineSettings);                     // while the build is held up
+    gate.release();
+    SetGlobalEngineSettings(OtherEngineSettings);  // and while it goes on
+    ASSERT_TRUE(worker.Join(QDeadlineTimer(20000)));
+    QCoreApplication::sendPostedEvents(&delivery);
+
+    ASSERT_EQ(delivery.copies.size(), 1u);
+    ASSERT_NE(delivery.copies[0], nullptr);
+    EXPECT_GT(helpReports, 1);
+    EXPECT_GT(paintReports, 1);  // the palette and the mapping report on the copy itself
+    EXPECT_EQ(otherReads, 0) << "of " << helpReports + paintReports << " reports";
 }
 
 }  // namespace

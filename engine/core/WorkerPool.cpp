@@ -55,6 +55,7 @@ TWorkerPool::~TWorkerPool() {
 }
 
 void TWorkerPool::Add(TPoolJob& job) {
+    job.settings_ = EngineSettings();
     jobs_.push_back(&job);
     // One call wakes every thread where the job may have them all.
     if (job.maxHelpers >= Workers())
@@ -90,7 +91,10 @@ void TWorkerPool::Work(int thread) {
         if (stopping_) return;
         ++job->helpers;
         lock.unlock();
-        job->RunPart(part, thread);
+        {
+            const TEngineSettingsScope settings(job->settings_);
+            job->RunPart(part, thread);
+        }
         lock.lock();
         if (--job->helpers == 0) idle_.notify_all();
     }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Settings.h"
+
 namespace varnelo {
 
 // The threads one call of the engine computes on, the caller's included: count, or the
@@ -35,6 +37,10 @@ protected:
 
     int helpers = 0;     // pool threads inside RunPart now
     int maxHelpers = 0;  // how many may be, set before the job is added
+
+private:
+    // The settings of the thread that added the job, which its parts read on every thread.
+    TEngineSettings settings_;
 };
 
 class TWorkerPool {
@@ -48,7 +54,8 @@ public:
     // The following with the lock held. Add lets the pool's threads take parts of the job;
     // Remove stops them from starting more and waits for those running; Wake tells one of them
     // that a part of the job became ready (a thread that finishes a part takes the next ready
-    // one without being told).
+    // one without being told). The parts read the engine settings that the thread adding the
+    // job reads.
     void Add(TPoolJob& job);
     void Remove(TPoolJob& job, std::unique_lock<std::mutex>& lock);
     void Wake(const TPoolJob& job) {

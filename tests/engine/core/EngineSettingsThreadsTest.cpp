@@ -4,13 +4,19 @@
 #include <png.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/PGraphic.h"
+#include "engine/core/ScopeExit.h"
+#include "engine/core/WorkerPool.h"
+#include "engine/image/RowWriter.h"
 
 namespace varnelo {
 namespace {
@@ -195,6 +201,47 @@ TEST_F(EngineSettingsScope, AThreadInsideAScopeReadsNoneOfTheGlobalsAnotherThrea
     worker.join();
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << SettingUses()[i].name;
+}
+
+// The engine's own threads, computing rows for a thread inside a scope, read that scope's copy
+// too: the rows are the same whichever thread fills them. The caller's first row waits until
+// another thread has filled one, so that both kinds of thread are seen.
+TEST_F(EngineSettingsScope, TheEnginesThreadsReadTheSettingsOfTheThreadTheyComputeFor) {
+    SetEngineThreads(4);
+    SetParallelWork(1);
+    const TScopeExit restore([] {
+        SetEngineThreads(0);
+        SetParallelWork(0);
+    });
+    constexpr int Rows = 64;
+    TPixelGraphic target;
+    target.SetSize(8, Rows, DepthClass::Bits24);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable filled;
+    bool filledElsewhere = false;
+    std::vector<long double> seen(Rows, 0.0L);
+    const TEngineSettings changed{.ScreenGamma = 1.3L};
+    {
+        const TEngineSettingsScope scope(changed);
+        const TRowArea area{.firstRow = 0, .lastRow = Rows - 1, .firstColumn = 0, .lastColumn = 7};
+        WriteRowsInParallel(target, area, [&]() -> TRowFill {
+            return [&](int y, std::span<Bgr> row) {
+                seen[static_cast<std::size_t>(y)] = EngineSettings().ScreenGamma;
+                std::unique_lock lock(mutex);
+                if (std::this_thread::get_id() == caller) {
+                    filled.wait_for(lock, std::chrono::seconds(10), [&] { return filledElsewhere; });
+                } else {
+                    filledElsewhere = true;
+                    filled.notify_all();
+                }
+                std::fill(row.begin(), row.end(), Bgr{});
+                return true;
+            };
+        }, false);
+    }
+    EXPECT_TRUE(filledElsewhere);
+    for (int y = 0; y < Rows; ++y) EXPECT_EQ(seen[static_cast<std::size_t>(y)], 1.3L) << "row " << y;
 }
 
 }  // namespace

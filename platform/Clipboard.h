@@ -19,8 +19,9 @@ std::unique_ptr<QMimeData> SaveToClipboardFormat(const TPixelGraphic& picture);
 // as loading a file of the same bytes reads it (the BMP file first, then PNG, then the other
 // types the engine has a reader for), else the image Qt offers, as 24 bits with transparency
 // laid over the picture's background colour. A file's picture takes the gamma its loading
-// gives, Qt's image ScreenGamma; the palette is identified anew; OnChange fires once, also when reading fails, and a file that its reader
-// refuses leaves the picture as it was until another offer serves. Data with neither raises
+// gives, Qt's image ScreenGamma; the palette is identified anew; OnChange fires once, also
+// when reading fails, and a file that its reader refuses leaves the picture as it was until
+// another offer serves. Data with neither raises
 // EPGUnknownClipboardFormat before anything changes, or EPGInvalidSize when Qt refuses its
 // image only for the memory it needs; when every file fails and no image stands beside
 // them, the first reader's error passes on.

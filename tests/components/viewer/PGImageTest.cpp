@@ -418,12 +418,7 @@ TEST(Viewer, TheWheelAtAScrollEndReachesTheParentAndIsTakenBeforeIt) {
         SCOPED_TRACE(c.name);
         TWheelCatcher parent;
         parent.resize(300, 200);
-        auto* viewer = new TPGImage(&parent);
-        UseSixteenPixelBars(*viewer);
-        viewer->setGeometry(0, 0, 200, 150);
-        parent.show();
-        viewer->SetPixelGraphic(PatternPicture(c.pictureWidth, c.pictureHeight));
-        QApplication::processEvents();
+        TPGImage* viewer = &ShowInWindow(parent, {0, 0, 200, 150}, PatternPicture(c.pictureWidth, c.pictureHeight));
         viewer->horizontalScrollBar()->setValue(c.start.x());
         viewer->verticalScrollBar()->setValue(c.start.y());
         // Through the window, as from the desktop (only such a wheel travels on to the
@@ -509,12 +504,7 @@ using namespace testing_viewer;
 TEST(Viewer, PaintsThePictureAsAChildOfAWindow) {
     QWidget window;
     window.resize(300, 250);
-    auto* viewer = new TPGImage(&window);
-    UseSixteenPixelBars(*viewer);
-    viewer->setGeometry(40, 30, 200, 150);
-    window.show();
-    viewer->SetPixelGraphic(PatternPicture(400, 300));
-    QApplication::processEvents();
+    TPGImage* viewer = &ShowInWindow(window, {40, 30, 200, 150}, PatternPicture(400, 300));
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QSize client = viewer->viewport()->size();
     ASSERT_EQ(client, QSize(184, 134));

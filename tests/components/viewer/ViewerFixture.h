@@ -63,6 +63,18 @@ inline std::unique_ptr<TPGImage> MakeViewer(int width, int height, TBorder borde
     return viewer;
 }
 
+// A viewer without a border at geometry inside window, shown with picture, as a window's
+// child; the window owns it.
+inline TPGImage& ShowInWindow(QWidget& window, const QRect& geometry, std::unique_ptr<TPixelGraphic> picture) {
+    auto* viewer = new TPGImage(&window);
+    UseSixteenPixelBars(*viewer);
+    viewer->setGeometry(geometry);
+    window.show();
+    viewer->SetPixelGraphic(std::move(picture));
+    QApplication::processEvents();
+    return *viewer;
+}
+
 // Pixel (x, y) of a 24-bit picture: a colour that tells x and y apart.
 inline TRGB PatternColor(int x, int y) { return MakeRGB(20 + 37 * x % 230, 30 + 53 * y % 220, (x * 7 + y * 11) % 256); }
 
